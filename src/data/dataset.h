@@ -1,0 +1,78 @@
+// The learner's dataset: the header of 20 words that holds the counters and
+// every setting, and the character table of entries. The file is read once at
+// start-up and written back at exit; everything in between works on these
+// records in memory.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+constexpr int kHeaderWords = 20;
+constexpr std::int16_t kFormatVersion = 11;
+constexpr int kStoredEntryBytes = 13;  // an entry's fields before its text line
+constexpr int kMaxTextBytes = 78;      // the longest text line the system writes
+constexpr int kSpareSlots = 100;       // free slots added to a loaded table
+
+struct DatasetHeader {
+  std::int16_t EntryCount;       // word 0: entries in use
+  std::int16_t CharacterCount;   // word 1: distinct characters
+  std::int16_t QuizCounter;      // word 2: quizzes started
+  std::int16_t QuizSize;         // word 3: questions per quiz
+  std::int16_t CurrentLesson;    // word 4: lesson of new entries
+  std::int16_t MainFont;         // word 5: 0 jianti main font, else fanti
+  std::int16_t DifferenceLevel;  // word 6: 0..4
+  std::int16_t KnownCount;       // word 7: recomputed at every load
+  std::int16_t ForegroundColor;  // word 8
+  std::int16_t BackgroundColor;  // word 9
+  std::int16_t HighlightColor;   // word 10
+  std::int16_t FormatVersion;    // word 11: 11 for this format
+  std::int16_t PrinterType;      // word 12: 0 LaserJet, 1 Epson 24-pin, 2 Epson 9-pin
+  std::int16_t Reserved[7];      // words 13..19, carried through unchanged
+};
+
+// Word n (0..19) of a header, by its number.
+std::int16_t& HeaderWord(DatasetHeader& header, int n);
+
+struct CharEntry {
+  std::uint8_t Code[2];          // GB2312 row byte, cell byte
+  std::uint8_t LastRight;        // low 8 bits of QuizCounter at creation or last right answer
+  std::int16_t Reading;          // PinyinTable line of the reading
+  std::int16_t RightCount;
+  std::int16_t WrongCount;
+  std::int16_t Lesson;
+  std::int16_t FirstSoundAlike;  // SoundAlikeReading of the first Chinese character of Text
+  char* Text;                    // NUL-terminated, its own allocation (never null in a used slot)
+};
+
+extern DatasetHeader Header;
+// Slots 0..EntryCount-1 are in use; Capacity stays fixed for the whole run.
+extern CharEntry* CharTable;
+extern int Capacity;
+
+// The known rule: RightCount > 15 and RightCount - WrongCount > 10.
+bool IsKnown(const CharEntry& entry);
+
+// The header of a new dataset: all zero but QuizSize 10, CurrentLesson 1 and
+// FormatVersion 11.
+void SetNewDatasetHeader();
+
+// Reads the open dataset file (at its start) into Header and a new CharTable.
+// 0 on success, 1 when the table or a text cannot be allocated.
+int LoadDataset(DosFile* file);
+
+// Writes Header and the entries in use as a new file beside the dataset,
+// syncs it and puts it in the dataset's place, keeping the previous version
+// as `path`.bak. true on success; on failure the dataset file is as it was and
+// errno tells why.
+bool SaveDataset(const char* path);
+
+// The bytes SaveDataset writes, in order (for tools and tests).
+bool WriteDatasetTo(DosFile* file);
+
+// Releases every text and the table.
+void ReleaseCharTable();
+
+// Replaces an entry's text by a copy of text (allocated; false when there is
+// no memory, and the old text stays).
+bool SetEntryText(CharEntry& entry, const char* text);

@@ -1,0 +1,34 @@
+// TONEPY.DIC, the pinyin dictionary: one line a syllable with its tone and the
+// GB2312 characters read so. A reading is everywhere a line number of it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/files.h"
+
+// Slot i points to line i (without its CR LF, NUL-terminated), in one block.
+extern const char** PinyinTable;
+extern int PinyinLineCount;
+
+// Reads the open TONEPY.DIC. 0 on success; 1 when the block cannot be
+// allocated (after printing "Not enough memory for dictionary\n\r"); 2 when the
+// file is not a pinyin dictionary (a line without its tab or CR LF).
+int LoadPinyinDictionary(DosFile* file);
+void ReleasePinyinDictionary();
+
+// The syllable with its tone digit, followed by the tab and the characters:
+// callers cut it at the tab.
+const char* ReadingSyllable(int index);
+// The characters of the line, right after its tab.
+const char* ReadingCharacters(int index);
+
+// Byte-wise comparison of the parts of a and b before their first tab, over
+// the shorter of the two.
+int ComparePinyinKeys(const char* a, const char* b);
+// The line whose syllable matches key (a syllable, with or without its tone
+// digit, then a tab); -1 when none does.
+int FindSyllable(const char* key);
+// The first line in file order that lists the two-byte code; 0 when none.
+int FindCharacterReading(const std::uint8_t* code);
+// A line whose syllable sounds close (x/sh, q/ch, j/zh, p/b, z/c), or index.
+int SoundAlikeReading(int index);

@@ -1,0 +1,35 @@
+// A backend presents the framebuffer and delivers keys. `sdl` is a real
+// window (src/platform/sdl/), `headless` takes keys from a key script, keeps a
+// virtual clock and writes screenshots.
+//
+// Call order: Start once when graphics start; then, any number of times,
+// Present followed by WaitKey or Pause (the program is waiting); Wake from
+// any thread, at any time after Start; Stop once when graphics close.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/framebuffer.h"
+
+class Backend {
+ public:
+  static constexpr int kQuit = -1;  // WaitKey: the user asked to end the program
+
+  virtual ~Backend() = default;
+
+  virtual void Start(const std::string& title, const Framebuffer& screen) = 0;
+  virtual void Present(const Framebuffer& screen) = 0;
+  // Blocks until a key byte (0..255; an extended key is 0, then its scan code
+  // at the next call) or kQuit.
+  virtual int WaitKey() = 0;
+  // Waits whole seconds; false when a quit request ended the wait.
+  virtual bool Pause(int seconds) = 0;
+  // Thread-safe: makes a blocked WaitKey or Pause look at the quit request.
+  virtual void Wake() = 0;
+  virtual void Stop() = 0;
+};
+
+using BackendFactory = std::unique_ptr<Backend> (*)();
+
+std::unique_ptr<Backend> CreateHeadlessBackend();

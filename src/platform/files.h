@@ -1,0 +1,62 @@
+// DOS file services on the host's files. Every file is binary: there is no
+// line-end translation anywhere. A failing call leaves errno set, so that
+// SystemErrorText() gives the system's text for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct DosFile;  // an open file; owned by the caller until CloseFile
+
+enum class OpenMode {
+  kRead,    // an existing file, read only
+  kUpdate,  // an existing file, read and write, not created
+  kCreate,  // created empty (or truncated), read and write
+};
+
+// nullptr when the file cannot be opened.
+DosFile* OpenFile(const char* path, OpenMode mode);
+void CloseFile(DosFile* file);  // nullptr is allowed
+
+// Block transfers from the current position; they return the bytes moved.
+// A write that moves fewer bytes than asked has failed (errno says why).
+std::size_t ReadFile(DosFile* file, void* buffer, std::size_t bytes);
+std::size_t WriteFile(DosFile* file, const void* buffer, std::size_t bytes);
+
+// Reads one line as the C library's line read does: at most size - 1 bytes,
+// up to and including the next line feed, then a NUL. Returns the bytes
+// stored (0 at the end of the file). The line may hold NUL bytes of its own.
+std::size_t ReadLine(DosFile* file, char* buffer, std::size_t size);
+
+bool SeekFile(DosFile* file, std::int64_t offset_bytes);  // from the start
+std::int64_t TellFile(DosFile* file);
+std::int64_t FileLength(DosFile* file);
+
+// Writes everything buffered to the disk (the data, not only the cache).
+bool SyncFile(DosFile* file);
+
+// An exclusive advisory lock on the whole file, held until the file is
+// closed or the process ends. false (errno EWOULDBLOCK) when another process
+// holds it.
+bool LockFile(DosFile* file);
+
+bool DeleteFile(const char* path);
+bool FileExists(const char* path);
+// Replaces `to` by `from` in one step (the host's rename).
+bool RenameFile(const char* from, const char* to);
+// Makes `link` a second name of `existing` (a hard link). false where the
+// file system has none.
+bool LinkFile(const char* existing, const char* link);
+// Makes a finished rename durable: syncs the folder that holds path.
+bool SyncFolderOf(const char* path);
+
+// The system's text for the most recent failure (strerror of errno).
+const char* SystemErrorText();
+
+// Data files (dictionaries, fonts) are looked for in the current directory
+// first, then in the share folder (TAVILU_SHARE, else the share/ folder of the
+// build, else that of the installation). Returns the path to open, or the
+// bare name when the file is nowhere, so that opening it fails as usual.
+std::string DataFilePath(const char* name);
+DosFile* OpenDataFile(const char* name);  // read only

@@ -1,0 +1,50 @@
+// Starting and ending the platform layer, and its settings. The settings come
+// from environment variables that describe the emulated PC; they are not the
+// system's configuration, which stays in the dataset header.
+//
+//   TAVILU_VIDEO    sdl | headless   (sdl when DISPLAY or WAYLAND_DISPLAY is set)
+//   TAVILU_ADAPTER  vga | ega | ega64 | cga | herc | none   (vga)
+//   TAVILU_KEYS     key script of the headless backend
+//   TAVILU_SHOTS    folder for screenshots (the current directory)
+//   TAVILU_CLOCK    start of the virtual clock, YYYY-MM-DDTHH:MM:SS (1992-03-07T09:00:00)
+//   TAVILU_MEMORY   bytes of free memory (plenty)
+//   TAVILU_SHARE    folder of the data files missing from the current directory
+//   TAVILU_PRINTER  where printer port 0 goes: a path, or |command (no printer)
+#pragma once
+
+#include <string>
+
+#include "platform/backend.h"
+
+struct PlatformSettings {
+  std::string video;      // "sdl" or "headless"
+  std::string adapter;    // as TAVILU_ADAPTER
+  std::string keys;       // key script path, empty for none
+  std::string shots;      // screenshot folder
+  std::string clock;      // virtual clock start
+  std::string memory;     // free bytes, empty for plenty
+  std::string share;      // data folder, empty for the built-in ones
+  std::string printer;    // printer destination, empty for none
+};
+
+// The settings as the environment gives them, with the defaults filled in.
+PlatformSettings SettingsFromEnvironment();
+
+// Applies the settings: adapter, clock, memory, share folder, printer, and the
+// backend that graphics will use (sdl_factory makes the window backend; it is
+// null in a build without SDL). Returns an error text, or empty on success.
+std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_factory);
+void StopPlatform();
+
+// The window title (the dataset name); takes effect when graphics start.
+void SetWindowTitle(const std::string& title);
+
+// From here on SIGINT, SIGTERM and SIGHUP, like closing the window, become a
+// quit request: the next key read or pause throws QuitRequest.
+void CatchQuitSignals();
+bool QuitRequested();
+void RequestQuit();  // thread-safe
+
+// The backend in use (headless when none was started); used by the graphics
+// and keyboard layers.
+Backend& CurrentBackend();
