@@ -1,0 +1,35 @@
+#include "app/command_line.h"
+
+const char kUsageMessage[] =
+    "Usage: tavilu [-q[2-6]] [-n[1-9]] <dataset name>\n\r"
+    "Enter unused name to start new dataset\n\r";
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine result;
+  int i = 1;
+  // Options come first; the first argument that is no option is the name.
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    const char* option = argv[i];
+    const char kind = option[1];
+    if (kind != 'n' && kind != 'q') continue;  // unknown options have no effect
+    const char digit = kind == '\0' ? '\0' : option[2];
+    const char low = kind == 'n' ? '1' : '2';
+    const char high = kind == 'n' ? '9' : '6';
+    if (digit < low || digit > high) return result;
+    if (kind == 'n') {
+      result.quiz_count = digit - '0';
+    } else {
+      result.quiz_mode = digit - '0';
+    }
+    result.quiz_only = true;
+  }
+  if (i >= argc) return result;
+  result.name = argv[i];
+  result.valid = true;
+  return result;
+}
+
+std::string DatasetFileName(const std::string& argument) {
+  if (argument.find('.') != std::string::npos) return argument;
+  return argument + ".DAT";
+}

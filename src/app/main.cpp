@@ -1,0 +1,82 @@
+// The program entry: the command line, start-up, the main menu or the
+// quiz-only run, and the save at the end.
+//
+// Exit status: 0 after the dataset was saved; 1 after a start-up failure or a
+// failed save; 2 after the usage message; 3 when a key script ran out (the
+// headless backend ends the run itself, without saving).
+#include <cerrno>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "app/main_menu.h"
+#include "app/startup.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "quiz/quiz_run.h"
+#ifdef TAVILU_WITH_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+namespace {
+
+constexpr int kExitSaved = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+BackendFactory WindowBackend() {
+#ifdef TAVILU_WITH_SDL
+  return CreateSdlBackend;
+#else
+  return nullptr;
+#endif
+}
+
+void RunSession(const CommandLine& command) {
+  try {
+    if (command.quiz_only) {
+      for (int i = 0; i < command.quiz_count; ++i) RunQuiz(command.quiz_mode, RandomBelow(6));
+    } else {
+      RunMainMenu();
+    }
+  } catch (const QuitRequest&) {
+    // The window was closed or a signal came: save as item 9 does.
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine command = ParseCommandLine(argc, argv);
+  if (!command.valid) {
+    ConsoleError("%s", kUsageMessage);
+    return kExitUsage;
+  }
+
+  if (std::string failure = StartPlatform(SettingsFromEnvironment(), WindowBackend());
+      !failure.empty()) {
+    ConsoleError("%s\n", failure.c_str());
+    return kExitFailed;
+  }
+
+  const StartUpResult started = StartUp(DatasetFileName(command.name));
+  if (!started.ok) {
+    if (!started.message.empty()) {
+      ConsoleError("%s: %s\n", started.message.c_str(), std::strerror(started.system_error));
+    }
+    StopPlatform();
+    return kExitFailed;
+  }
+
+  RunSession(command);
+
+  const bool saved = ShutDown();
+  const int save_error = errno;
+  StopPlatform();
+  if (!saved) {
+    ConsoleError("Dataset %s was not saved: %s\n", DatasetName.c_str(), std::strerror(save_error));
+    return kExitFailed;
+  }
+  return kExitSaved;
+}

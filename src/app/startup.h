@@ -1,0 +1,22 @@
+// The start-up load sequence and the shutdown that saves the dataset.
+#pragma once
+
+#include <string>
+
+// The dataset file name as opened (the argument, ".DAT" added when it has no
+// "."). Also printed in the header of printed lists.
+extern std::string DatasetName;
+
+struct StartUpResult {
+  bool ok = true;
+  std::string message;  // the first failure's text; empty when already printed
+  int system_error = 0; // errno at the failure, for the system's text
+};
+
+// Opens or creates the dataset, loads it and every data file in the fixed
+// order while the screen is still in text mode, then starts graphics.
+StartUpResult StartUp(const std::string& name);
+
+// Writes the dataset back, releases the table and the dictionaries, and
+// closes graphics. true when the dataset was saved; false leaves errno set.
+bool ShutDown();

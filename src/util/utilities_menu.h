@@ -1,0 +1,4 @@
+// The Utilities menu: listing, printing and importing entries.
+#pragma once
+
+void RunUtilitiesMenu();
