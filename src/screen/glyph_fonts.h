@@ -27,9 +27,9 @@ extern DosFile* MainFontFile;
 extern DosFile* SecondaryFontFile;
 extern std::int32_t MainGlyphOffset;
 extern std::int32_t SecondaryGlyphOffset;
-extern std::int32_t MainGlyphCount;       // glyphs the main file holds
+extern std::int32_t MainGlyphCount;  // glyphs the main file holds
 extern std::int32_t SecondaryGlyphCount;
-extern std::uint8_t* GlyphCache;          // kCacheGlyphs x 32 bytes, or null
+extern std::uint8_t* GlyphCache;  // kCacheGlyphs x 32 bytes, or null
 extern bool CacheLoaded;
 extern std::uint8_t GlyphBuffer[kGlyphBytes];
 

@@ -30,6 +30,11 @@ extern bool RowImageReady;
 using GlyphBlitRoutine = void (*)(int x, int y, const std::uint8_t* glyph);
 extern GlyphBlitRoutine GlyphBlit;
 
+// What StartGraphics got from initgraph: the driver number that detection
+// stored (CGA, EGA, EGA64, HERCMONO, VGA) and the graphresult code.
+extern int GraphicsDriver;
+extern int GraphicsResult;
+
 // Starts graphics by autodetection, prints the library's result text, sets the
 // metrics, validates the colours and runs SetUpColors. true when initgraph
 // reported success.
