@@ -12,7 +12,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     const char* option = argv[i];
     const char kind = option[1];
     if (kind != 'n' && kind != 'q') continue;  // unknown options have no effect
-    const char digit = kind == '\0' ? '\0' : option[2];
+    const char digit = option[2];
     const char low = kind == 'n' ? '1' : '2';
     const char high = kind == 'n' ? '9' : '6';
     if (digit < low || digit > high) return result;

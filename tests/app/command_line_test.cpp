@@ -1,0 +1,60 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "tavilu");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLineTest, OptionsAndName) {
+  struct Case {
+    std::vector<const char*> args;
+    bool valid;
+    bool quiz_only;
+    int mode;
+    int count;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{}, false, false, 6, 1, ""},
+      {{"-q3"}, false, true, 3, 1, ""},
+      {{"NAME"}, true, false, 6, 1, "NAME"},
+      {{"-x", "NAME"}, true, false, 6, 1, "NAME"},
+      {{"-n3", "NAME"}, true, true, 6, 3, "NAME"},
+      {{"-q4", "NAME"}, true, true, 4, 1, "NAME"},
+      {{"-q23", "-n9", "NAME", "more"}, true, true, 2, 9, "NAME"},
+      {{"-q7", "NAME"}, false, false, 6, 1, ""},
+      {{"-q1", "NAME"}, false, false, 6, 1, ""},
+      {{"-n0", "NAME"}, false, false, 6, 1, ""},
+      {{"-q", "NAME"}, false, false, 6, 1, ""},
+      {{"-nx", "NAME"}, false, false, 6, 1, ""},
+      {{"-", "NAME"}, true, false, 6, 1, "NAME"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    const CommandLine parsed = Parse(c.args);
+    EXPECT_EQ(parsed.valid, c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(parsed.quiz_only, c.quiz_only);
+    EXPECT_EQ(parsed.quiz_mode, c.mode);
+    EXPECT_EQ(parsed.quiz_count, c.count);
+    EXPECT_EQ(parsed.name, c.name);
+  }
+}
+
+TEST(CommandLineTest, DatasetFileNameAddsDatOnlyWithoutADot) {
+  EXPECT_EQ(DatasetFileName("NAME"), "NAME.DAT");
+  EXPECT_EQ(DatasetFileName("NAME.TXT"), "NAME.TXT");
+  EXPECT_EQ(DatasetFileName("DIR.1/NAME"), "DIR.1/NAME");
+  EXPECT_EQ(DatasetFileName(std::string(300, 'a')), std::string(300, 'a') + ".DAT");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "data/dataset.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "support/harness.h"
+
+namespace {
+
+std::string Word(int value) {
+  std::string bytes(2, '\0');
+  bytes[0] = static_cast<char>(value & 0xFF);
+  bytes[1] = static_cast<char>((value >> 8) & 0xFF);
+  return bytes;
+}
+
+// A header whose words are given; the others 0.
+std::string HeaderBytes(std::initializer_list<std::pair<int, int>> words) {
+  int values[kHeaderWords] = {};
+  for (auto [n, v] : words) values[n] = v;
+  std::string bytes;
+  for (int v : values) bytes += Word(v);
+  return bytes;
+}
+
+std::string EntryBytes(const char code[2], int last_right, int reading, int right, int wrong,
+                       int lesson, int sound_alike, const std::string& text) {
+  std::string bytes;
+  bytes += code[0];
+  bytes += code[1];
+  bytes += static_cast<char>(last_right);
+  bytes += Word(reading) + Word(right) + Word(wrong) + Word(lesson) + Word(sound_alike);
+  return bytes + text + "\n";
+}
+
+class DatasetTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ReleaseCharTable(); }
+
+  // Loads the bytes as a dataset file; returns LoadDataset's result.
+  int Load(const std::string& bytes) {
+    WriteWholeFile(path_, bytes);
+    DosFile* file = OpenFile(path_.c_str(), OpenMode::kUpdate);
+    EXPECT_NE(file, nullptr);
+    const int result = LoadDataset(file);
+    CloseFile(file);
+    return result;
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("WORDS.DAT");
+};
+
+TEST_F(DatasetTest, RoundTripIsByteExact) {
+  // Reserved words, colours and counters all set; a text with a carriage
+  // return before its line feed; an empty text; a text of 78 bytes.
+  const std::string header = HeaderBytes({{0, 3},  {1, 2},  {2, 300}, {3, 12}, {4, 4},
+                                          {5, 1},  {6, 2},  {7, 0},   {8, 14}, {9, 1},
+                                          {10, 12}, {11, 11}, {12, 2}, {13, -5}, {19, 0x7ABC}});
+  const std::string bytes = header +
+                            EntryBytes("\xB0\xA1", 44, 17, 20, 3, 4, 250, "__\xCA\xC7=yes\r") +
+                            EntryBytes("\xD6\xD0", 255, 1301, -2, 1, -1, 0, "") +
+                            EntryBytes("\xC8\xCB", 0, 0, 0, 1, 1, 0, std::string(78, 'x'));
+  ASSERT_EQ(Load(bytes), 0);
+
+  EXPECT_EQ(Header.EntryCount, 3);
+  EXPECT_EQ(Header.KnownCount, 1);  // 20 right, 3 wrong
+  EXPECT_EQ(Header.Reserved[0], -5);
+  EXPECT_EQ(Header.Reserved[6], 0x7ABC);
+  EXPECT_EQ(Capacity, 103);
+  const CharEntry& first = CharTable[0];
+  EXPECT_EQ(first.Code[0], 0xB0);
+  EXPECT_EQ(first.Code[1], 0xA1);
+  EXPECT_EQ(first.LastRight, 44);
+  EXPECT_EQ(first.Reading, 17);
+  EXPECT_EQ(first.RightCount, 20);
+  EXPECT_EQ(first.WrongCount, 3);
+  EXPECT_EQ(first.Lesson, 4);
+  EXPECT_EQ(first.FirstSoundAlike, 250);
+  EXPECT_STREQ(first.Text, "__\xCA\xC7=yes\r");
+  EXPECT_EQ(CharTable[1].LastRight, 255);
+  EXPECT_EQ(CharTable[1].RightCount, -2);
+  EXPECT_STREQ(CharTable[1].Text, "");
+
+  ASSERT_TRUE(SaveDataset(path_.c_str()));
+  // KnownCount is written as recounted; everything else as it came.
+  std::string expected = bytes;
+  expected.replace(14, 2, Word(1));
+  EXPECT_EQ(ReadWholeFile(path_), expected);
+}
+
+TEST_F(DatasetTest, ShortAndCutFilesLoadWhatIsWhole) {
+  const std::string entry = EntryBytes("\xB0\xA1", 1, 2, 3, 1, 1, 0, "ab");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int entries;
+    int capacity;
+    bool new_header;
+  };
+  const Case cases[] = {
+      {"empty file", "", 0, 100, true},
+      {"10 bytes of a header", std::string(10, '\x07'), 0, 100, true},
+      {"39 bytes of a header", HeaderBytes({{0, 2}}).substr(0, 39), 0, 100, true},
+      {"one whole entry of three, then 5 bytes", HeaderBytes({{0, 3}, {3, 7}, {11, 11}}) + entry +
+                                                     entry.substr(0, 5),
+       1, 103, false},
+      {"header only, count 2", HeaderBytes({{0, 2}, {11, 11}}), 0, 102, false},
+      {"13 bytes and no text line", HeaderBytes({{0, 1}, {11, 11}}) + entry.substr(0, 13), 1, 101,
+       false},
+      {"negative count", HeaderBytes({{0, -4}, {11, 11}}) + entry, 0, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Load(c.bytes), 0);
+    EXPECT_EQ(Header.EntryCount, c.entries);
+    EXPECT_EQ(Capacity, c.capacity);
+    if (c.new_header) {
+      EXPECT_EQ(Header.QuizSize, 10);
+      EXPECT_EQ(Header.CurrentLesson, 1);
+      EXPECT_EQ(Header.FormatVersion, 11);
+      EXPECT_EQ(Header.ForegroundColor, 0);
+      EXPECT_EQ(Header.Reserved[0], 0);
+    }
+    for (int i = 0; i < Header.EntryCount; ++i) EXPECT_NE(CharTable[i].Text, nullptr);
+    ReleaseCharTable();
+  }
+}
+
+TEST_F(DatasetTest, KnownCountIsRecountedAndFollowsTheRule) {
+  struct Case {
+    int right;
+    int wrong;
+    bool known;
+  };
+  const Case cases[] = {{16, 5, true}, {16, 6, false}, {15, 1, false}, {40, 29, true},
+                        {-20, -40, false}, {32767, 0, true}};
+  std::string bytes = HeaderBytes({{0, static_cast<int>(std::size(cases))}, {7, 99}, {11, 11}});
+  int known = 0;
+  for (const Case& c : cases) {
+    bytes += EntryBytes("\xB0\xA1", 0, 0, c.right, c.wrong, 1, 0, "");
+    known += c.known ? 1 : 0;
+  }
+  ASSERT_EQ(Load(bytes), 0);
+  EXPECT_EQ(Header.KnownCount, known);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(IsKnown(CharTable[i]), cases[i].known) << cases[i].right << "/" << cases[i].wrong;
+  }
+}
+
+TEST_F(DatasetTest, LongTextLinesAreKeptWhole) {
+  // Written by other means: 120 bytes of text, then a second entry.
+  const std::string long_text(120, 'L');
+  ASSERT_EQ(Load(HeaderBytes({{0, 2}, {11, 11}}) + EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, long_text) +
+                 EntryBytes("\xB0\xA2", 0, 5, 0, 1, 1, 0, "next")),
+            0);
+  ASSERT_EQ(Header.EntryCount, 2);
+  EXPECT_EQ(std::string(CharTable[0].Text), long_text);
+  EXPECT_EQ(CharTable[1].Reading, 5);
+  EXPECT_STREQ(CharTable[1].Text, "next");
+}
+
+TEST_F(DatasetTest, SaveLeavesNoStaleTailAndKeepsTheOldVersion) {
+  const std::string original = HeaderBytes({{0, 2}, {11, 11}}) +
+                               EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, "first") +
+                               EntryBytes("\xB0\xA2", 0, 0, 0, 1, 1, 0, "second");
+  ASSERT_EQ(Load(original), 0);
+  // Drop the last entry, as the editor's deletion does.
+  Release(CharTable[1].Text);
+  CharTable[1].Text = nullptr;
+  Header.EntryCount = 1;
+  ASSERT_TRUE(SaveDataset(path_.c_str()));
+
+  const std::string saved = ReadWholeFile(path_);
+  EXPECT_EQ(saved.size(), 40u + 13u + 6u);
+  EXPECT_EQ(ReadWholeFile(path_ + ".bak"), original);
+  EXPECT_FALSE(PathExists(path_ + ".new"));
+
+  ReleaseCharTable();
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(Header.EntryCount, 1);
+  EXPECT_STREQ(CharTable[0].Text, "first");
+}
+
+TEST_F(DatasetTest, FailedSaveLeavesTheDatasetAsItWas) {
+  const std::string original = HeaderBytes({{0, 1}, {11, 11}}) +
+                               EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, "keep me");
+  ASSERT_EQ(Load(original), 0);
+  ASSERT_TRUE(SetEntryText(CharTable[0], "changed"));
+  // The new file cannot be made: a folder stands where it would go.
+  ASSERT_EQ(mkdir((path_ + ".new").c_str(), 0700), 0);
+  EXPECT_FALSE(SaveDataset(path_.c_str()));
+  EXPECT_NE(errno, 0);
+  EXPECT_EQ(ReadWholeFile(path_), original);
+  EXPECT_FALSE(PathExists(path_ + ".bak"));
+}
+
+TEST_F(DatasetTest, FirstSaveOfANewDatasetHoldsTheHeader) {
+  ASSERT_EQ(Load(""), 0);
+  ASSERT_TRUE(SaveDataset(path_.c_str()));
+  EXPECT_EQ(ReadWholeFile(path_), HeaderBytes({{3, 10}, {4, 1}, {11, 11}}));
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include "support/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "screentext/screentext.h"
+
+extern char** environ;
+
+std::string FixturePath(const std::string& name) { return std::string(TAVILU_FIXTURES) + "/" + name; }
+std::string SharePath(const std::string& name) { return std::string(TAVILU_SHARE_DIR) + "/" + name; }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavilu-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+std::vector<std::string> RunEnvironment(const RunOptions& options, const std::string& keys_path) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  env.erase("DISPLAY");
+  env.erase("WAYLAND_DISPLAY");
+  for (const char* name : {"TAVILU_ADAPTER", "TAVILU_KEYS", "TAVILU_CLOCK", "TAVILU_MEMORY",
+                           "TAVILU_PRINTER", "TAVILU_FAIL_WRITE_AFTER"}) {
+    env.erase(name);
+  }
+  env["TAVILU_VIDEO"] = "headless";
+  env["TAVILU_SHARE"] = TAVILU_SHARE_DIR;
+  env["TAVILU_SHOTS"] = options.workdir;
+  if (!keys_path.empty()) env["TAVILU_KEYS"] = keys_path;
+  for (const auto& [name, value] : options.env) env[name] = value;
+  std::vector<std::string> flat;
+  for (const auto& [name, value] : env) flat.push_back(name + "=" + value);
+  return flat;
+}
+
+std::string Drain(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+RunningTavilu StartTavilu(const RunOptions& options) {
+  if (options.workdir.empty()) throw std::runtime_error("RunOptions.workdir is required");
+  std::string keys_path;
+  if (!options.keys.empty()) {
+    keys_path = options.workdir + "/keys.txt";
+    WriteWholeFile(keys_path, options.keys);
+  }
+  const std::string stdin_path = options.workdir + "/stdin.txt";
+  WriteWholeFile(stdin_path, options.stdin_text);
+
+  std::vector<std::string> env = RunEnvironment(options, keys_path);
+  std::vector<std::string> args{TAVILU_BINARY};
+  args.insert(args.end(), options.args.begin(), options.args.end());
+
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int in = open(stdin_path.c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (chdir(options.workdir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  RunningTavilu running;
+  running.pid = pid;
+  running.out_fd = out_pipe[0];
+  running.err_fd = err_pipe[0];
+  running.timeout_s = options.timeout_s;
+  return running;
+}
+
+RunResult WaitTavilu(RunningTavilu& running) {
+  RunResult result;
+  // Read both streams while the program runs, so that a full pipe never
+  // blocks it; give up (and kill it) after the time-out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(running.timeout_s);
+  bool out_open = true;
+  bool err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[2] = {{running.out_fd, POLLIN, 0}, {running.err_fd, POLLIN, 0}};
+    const int left_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             deadline - std::chrono::steady_clock::now())
+                                             .count());
+    if (left_ms <= 0) {
+      kill(running.pid, SIGKILL);
+      result.err += "\n[harness: killed after the time-out]";
+      break;
+    }
+    if (poll(fds, 2, left_ms) <= 0) continue;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      std::string& sink = i == 0 ? result.out : result.err;
+      bool& open_flag = i == 0 ? out_open : err_open;
+      if (got <= 0) {
+        open_flag = false;
+        fds[i].fd = -1;
+      } else {
+        sink.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  result.out += Drain(running.out_fd);
+  result.err += Drain(running.err_fd);
+  close(running.out_fd);
+  close(running.err_fd);
+  int status = 0;
+  waitpid(running.pid, &status, 0);
+  if (WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  running.pid = -1;
+  return result;
+}
+
+RunResult RunTavilu(const RunOptions& options) {
+  RunningTavilu running = StartTavilu(options);
+  return WaitTavilu(running);
+}
+
+bool WaitForFile(const std::string& path, int timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PathExists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return PathExists(path);
+}
+
+std::vector<std::string> ShotText(const std::string& png_path) {
+  std::string error;
+  std::vector<std::string> rows = ReadScreenText(png_path, TAVILU_SHARE_DIR, &error);
+  if (!error.empty()) throw std::runtime_error("screentext: " + error);
+  return rows;
+}
+
+std::string JoinRows(const std::vector<std::string>& rows) {
+  std::string joined;
+  for (const auto& row : rows) joined += row + "\n";
+  return joined;
+}

@@ -1,0 +1,68 @@
+// Helpers shared by the tests: fixture and share paths, temporary folders,
+// and running the real binary headless with a key script.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+std::string FixturePath(const std::string& name);
+std::string SharePath(const std::string& name);
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+bool PathExists(const std::string& path);
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  std::vector<std::string> args;              // after the program name
+  std::string keys;                           // key script text; written to a file when set
+  std::string stdin_text;                     // standard input
+  std::string workdir;                        // current directory of the run (required)
+  std::map<std::string, std::string> env;     // added to, or replacing, the defaults
+  int timeout_s = 60;
+};
+
+struct RunResult {
+  int exit_code = -1;   // -1 when it ended by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+// A started run, for tests that signal the program while it waits.
+struct RunningTavilu {
+  int pid = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+  int timeout_s = 60;
+};
+
+// The environment of every run: headless, the share folder of the source
+// tree, screenshots into the working folder, no display. options.env wins.
+RunningTavilu StartTavilu(const RunOptions& options);
+RunResult WaitTavilu(RunningTavilu& running);
+RunResult RunTavilu(const RunOptions& options);
+
+// Waits (up to timeout_s) until the file exists; true when it does.
+bool WaitForFile(const std::string& path, int timeout_s);
+
+// The text rows of a screenshot, read against the fonts of share/.
+std::vector<std::string> ShotText(const std::string& png_path);
+// All rows joined with newlines, for messages and substring checks.
+std::string JoinRows(const std::vector<std::string>& rows);
