@@ -1,0 +1,23 @@
+// Choosing a Chinese character by typing its pinyin and tone on the message
+// row and picking it from the characters the dictionary lists for it.
+#pragma once
+
+#include <cstdint>
+
+// The PinyinTable line found by the latest successful lookup.
+extern std::int16_t ChosenReading;
+// The code chosen last from a candidate list; Ctrl+R repeats it. 0 0 until
+// a character has been chosen.
+extern std::uint8_t LastChosenCharacter[2];
+
+// Results of PinyinEntry besides the key codes it hands back.
+constexpr int kPinyinEsc = 0;        // Esc with nothing typed
+constexpr int kPinyinChosen = 1;     // out holds the chosen code
+constexpr int kPinyinExtended = 2;   // an extended key; its scan code is still to be read
+constexpr int kPinyinBackspace = 8;  // Backspace with nothing typed
+constexpr int kPinyinEnter = 13;
+
+// out points to 2 bytes; out[0] is 0 unless a character was chosen. Returns
+// one of the results above, or any other key that ended the entry.
+int PinyinEntry(std::uint8_t* out);
+inline int PinyinEntry(char* out) { return PinyinEntry(reinterpret_cast<std::uint8_t*>(out)); }
