@@ -27,3 +27,6 @@ void UseVirtualClock(std::int64_t start_seconds);
 void UseRealClock();
 // Moves the virtual clock on (headless pauses).
 void AdvanceVirtualClock(int seconds);
+// Reads a TAVILU_CLOCK value, YYYY-MM-DDTHH:MM:SS, into seconds since 1970 of
+// that time as given; false when it is not a valid date and time.
+bool ParseClock(const char* text, std::int64_t* seconds);

@@ -60,3 +60,16 @@ const char* SystemErrorText();
 // bare name when the file is nowhere, so that opening it fails as usual.
 std::string DataFilePath(const char* name);
 DosFile* OpenDataFile(const char* name);  // read only
+
+// The share folder: the one set (TAVILU_SHARE through the platform start),
+// else <folder of the running program>/../share/tavilu when it exists (an
+// installation), else the share/ folder of the source tree the program was
+// built from, else the installation folder it was configured for.
+std::string ShareFolder();
+// Sets the share folder; empty for the built-in choice above.
+void SetShareFolder(const std::string& folder);
+
+// The write-failure hook of the tests (TAVILU_FAIL_WRITE_AFTER, platform.h):
+// after `bytes` more bytes, every WriteFile fails with ENOSPC; -1 turns it off.
+// Without a call the environment variable decides, on the first WriteFile.
+void SetWriteFailureAfter(std::int64_t bytes);

@@ -22,13 +22,33 @@ struct Rgb {
 struct Framebuffer {
   int width = 0;
   int height = 0;
-  int colors = 0;                      // 16, 4 or 2
-  std::vector<std::uint8_t> pixels;    // width x height colour numbers, rows from the top
-  std::array<Rgb, 16> palette{};       // how each colour number is shown now
-  bool active = false;                 // between a successful initgraph and closegraph
+  int colors = 0;                    // 16, 4 or 2
+  std::vector<std::uint8_t> pixels;  // width x height colour numbers, rows from the top
+  std::array<Rgb, 16> palette{};     // how each colour number is shown now
+  bool active = false;               // between a successful initgraph and closegraph
 
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+
+// What each adapter's highest mode looks like: the size, the colour count,
+// and the driver and mode numbers initgraph reports for it.
+struct AdapterMode {
+  int width;
+  int height;
+  int colors;
+  int driver;        // graphics.h: VGA, EGA, EGA64, CGA, HERCMONO; 0 for kNone
+  int mode;          // VGAHI, EGAHI, EGA64HI, CGAHI, HERCMONOHI
+  const char* name;  // as TAVILU_ADAPTER spells it
+};
+AdapterMode ModeOf(Adapter adapter);
+// TAVILU_ADAPTER's spelling ("vga", "ega", "ega64", "cga", "herc", "none");
+// false for anything else.
+bool AdapterFromName(const char* name, Adapter* adapter);
+
+// The palette a mode starts with. 16 colours: the standard 16 PC colours.
+// 4 colours: black, blue, yellow, white. 2 colours: black, white. Entries past
+// the mode's colour count are black.
+std::array<Rgb, 16> DefaultPalette(int colors);
 
 // The adapter that initgraph will detect (the platform start sets it from
 // TAVILU_ADAPTER; tests set it directly).

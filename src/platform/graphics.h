@@ -18,6 +18,13 @@ constexpr int EGA64 = 4;
 constexpr int HERCMONO = 7;
 constexpr int VGA = 9;
 
+// The mode each driver starts in (the highest, the only one emulated).
+constexpr int CGAHI = 4;
+constexpr int EGAHI = 1;
+constexpr int EGA64HI = 1;
+constexpr int HERCMONOHI = 0;
+constexpr int VGAHI = 2;
+
 // Result codes of graphresult().
 constexpr int grOk = 0;
 constexpr int grNoInitGraph = -1;
@@ -52,6 +59,13 @@ int registerfarbgidriver(const BgiDriver* driver);
 // With *driver == DETECT: detects the adapter (TAVILU_ADAPTER), stores its
 // driver number in *driver and its highest mode in *mode. path is ignored
 // (no driver file is read). The result is left for graphresult().
+// A driver number other than DETECT must name the detected adapter's driver
+// (else grNotDetected; an unknown number gives grInvalidDriver) and *mode its
+// highest mode (else grInvalidMode). A detected adapter whose driver was not
+// registered gives grFileNotFound, as the library does when it finds no
+// driver file. On failure *driver holds the result code. On success the
+// screen is cleared to 0, the palette is the mode's default, the drawing and
+// fill colours are getmaxcolor() with a solid fill, and the backend starts.
 void initgraph(int* driver, int* mode, const char* path);
 // The result of the last call that sets one, then reset to grOk.
 int graphresult();
@@ -70,8 +84,10 @@ int getcolor();
 // default palette. On the two-colour modes the palette stays black and white.
 void setbkcolor(int color);
 int getbkcolor();
+// EMPTY_FILL fills with colour 0; every other pattern fills solid.
 void setfillstyle(int pattern, int color);
-// A filled rectangle in the fill colour, corners included.
+// A filled rectangle in the fill colour, corners included (either corner may
+// come first).
 void bar(int left, int top, int right, int bottom);
 // A one-pixel line in the current colour, both end points included.
 void line(int x1, int y1, int x2, int y2);
@@ -82,4 +98,7 @@ void outtextxy(int x, int y, const char* text);
 // for each pixel row, for each colour plane from the highest bit down to bit 0,
 // (width + 7) / 8 bytes, the leftmost pixel in the most significant bit.
 // The mode's plane count: 4 (16 colours), 2 (4 colours) or 1 (2 colours).
+// Drawing colours are taken modulo the mode's colour count, and every call
+// draws only the pixels that lie on the screen. An op other than COPY_PUT or
+// XOR_PUT draws nothing.
 void putimage(int left, int top, const void* image, int op);

@@ -10,6 +10,11 @@
 //   TAVILU_MEMORY   bytes of free memory (plenty)
 //   TAVILU_SHARE    folder of the data files missing from the current directory
 //   TAVILU_PRINTER  where printer port 0 goes: a path, or |command (no printer)
+//
+// A setting for tests only, read on the first WriteFile (files.h):
+//   TAVILU_FAIL_WRITE_AFTER=N  once N bytes in all have gone through WriteFile,
+//                              every further WriteFile fails with ENOSPC, as on
+//                              a full disk
 #pragma once
 
 #include <string>
@@ -17,14 +22,14 @@
 #include "platform/backend.h"
 
 struct PlatformSettings {
-  std::string video;      // "sdl" or "headless"
-  std::string adapter;    // as TAVILU_ADAPTER
-  std::string keys;       // key script path, empty for none
-  std::string shots;      // screenshot folder
-  std::string clock;      // virtual clock start
-  std::string memory;     // free bytes, empty for plenty
-  std::string share;      // data folder, empty for the built-in ones
-  std::string printer;    // printer destination, empty for none
+  std::string video;    // "sdl" or "headless"
+  std::string adapter;  // as TAVILU_ADAPTER
+  std::string keys;     // key script path, empty for none
+  std::string shots;    // screenshot folder
+  std::string clock;    // virtual clock start
+  std::string memory;   // free bytes, empty for plenty
+  std::string share;    // data folder, empty for the built-in ones
+  std::string printer;  // printer destination, empty for none
 };
 
 // The settings as the environment gives them, with the defaults filled in.
@@ -38,13 +43,19 @@ void StopPlatform();
 
 // The window title (the dataset name); takes effect when graphics start.
 void SetWindowTitle(const std::string& title);
+const std::string& WindowTitle();  // "Tavilu" until set
 
 // From here on SIGINT, SIGTERM and SIGHUP, like closing the window, become a
 // quit request: the next key read or pause throws QuitRequest.
 void CatchQuitSignals();
 bool QuitRequested();
 void RequestQuit();  // thread-safe
+// Forgets a quit request (tests that request one and go on).
+void ClearQuitRequest();
 
 // The backend in use (headless when none was started); used by the graphics
 // and keyboard layers.
 Backend& CurrentBackend();
+// Replaces the backend in use (tests install a headless one with a script).
+// Not while graphics are running.
+void UseBackend(std::unique_ptr<Backend> backend);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Status bits as the BIOS returns them.
 constexpr std::uint8_t kPrinterTimeOut = 0x01;
@@ -17,3 +18,9 @@ constexpr std::uint8_t kPrinterNotBusy = 0x80;
 std::uint8_t PrinterInitialise();  // returns the status
 std::uint8_t PrinterStatus();
 std::uint8_t PrinterSend(std::uint8_t byte);  // returns the status after the byte
+
+// Where the bytes go, as TAVILU_PRINTER says (empty: no printer). The port is
+// opened on the first PrinterInitialise or PrinterSend, and closed (a pipe:
+// its command waited for) by ClosePrinter or the next SetPrinterDestination.
+void SetPrinterDestination(const std::string& destination);
+void ClosePrinter();

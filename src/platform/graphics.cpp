@@ -1,0 +1,375 @@
+// The BGI-shaped graphics calls over the indexed-colour framebuffer of the
+// emulated adapter. Every call clips at the screen edge and masks colours to
+// the mode's colour count, so no drawing can reach outside the pixels.
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/font8x8.h"
+#include "platform/framebuffer.h"
+#include "platform/platform.h"
+
+struct BgiState {
+  Framebuffer screen;
+  Adapter adapter = Adapter::kVga;
+  int color = 0;
+  int bk_color = 0;
+  int fill_color = 0;
+  int fill_pattern = SOLID_FILL;
+  int result = grOk;
+  bool ega_vga_registered = false;
+  bool cga_registered = false;
+  bool herc_registered = false;
+  bool backend_started = false;
+};
+
+static BgiState& State() {
+  static BgiState state;
+  return state;
+}
+
+// False (and grNoInitGraph for graphresult) when graphics are not running.
+static bool Active() {
+  BgiState& g = State();
+  if (!g.screen.active) {
+    g.result = grNoInitGraph;
+    return false;
+  }
+  return true;
+}
+
+static int Mask(int color) { return color & (State().screen.colors - 1); }
+
+static void Plot(Framebuffer& s, int x, int y, int value) {
+  if (x >= 0 && y >= 0 && x < s.width && y < s.height) {
+    s.pixels[static_cast<std::size_t>(y) * s.width + x] = static_cast<std::uint8_t>(value);
+  }
+}
+
+static bool DriverRegistered(int driver) {
+  const BgiState& g = State();
+  switch (driver) {
+    case VGA:
+    case EGA:
+    case EGA64:
+      return g.ega_vga_registered;
+    case CGA:
+      return g.cga_registered;
+    case HERCMONO:
+      return g.herc_registered;
+    default:
+      return false;
+  }
+}
+
+static bool KnownDriver(int driver) {
+  return driver == VGA || driver == EGA || driver == EGA64 || driver == CGA || driver == HERCMONO;
+}
+
+const BgiDriver EgaVgaDriver = {"EGAVGA", -1};
+const BgiDriver CgaDriver = {"CGA", CGA};
+const BgiDriver HercDriver = {"HERC", HERCMONO};
+
+AdapterMode ModeOf(Adapter adapter) {
+  switch (adapter) {
+    case Adapter::kVga:
+      return {640, 480, 16, VGA, VGAHI, "vga"};
+    case Adapter::kEga:
+      return {640, 350, 16, EGA, EGAHI, "ega"};
+    case Adapter::kEga64:
+      return {640, 350, 4, EGA64, EGA64HI, "ega64"};
+    case Adapter::kCga:
+      return {640, 200, 2, CGA, CGAHI, "cga"};
+    case Adapter::kHerc:
+      return {720, 348, 2, HERCMONO, HERCMONOHI, "herc"};
+    case Adapter::kNone:
+      break;
+  }
+  return {0, 0, 0, 0, 0, "none"};
+}
+
+bool AdapterFromName(const char* name, Adapter* adapter) {
+  static constexpr Adapter kAll[] = {Adapter::kVga, Adapter::kEga,  Adapter::kEga64,
+                                     Adapter::kCga, Adapter::kHerc, Adapter::kNone};
+  for (Adapter a : kAll) {
+    if (std::strcmp(name, ModeOf(a).name) == 0) {
+      *adapter = a;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::array<Rgb, 16> DefaultPalette(int colors) {
+  std::array<Rgb, 16> palette{};
+  if (colors == 16) {
+    palette = {{{0, 0, 0},
+                {0, 0, 170},
+                {0, 170, 0},
+                {0, 170, 170},
+                {170, 0, 0},
+                {170, 0, 170},
+                {170, 85, 0},
+                {170, 170, 170},
+                {85, 85, 85},
+                {85, 85, 255},
+                {85, 255, 85},
+                {85, 255, 255},
+                {255, 85, 85},
+                {255, 85, 255},
+                {255, 255, 85},
+                {255, 255, 255}}};
+  } else if (colors == 4) {
+    palette[1] = {0, 0, 170};
+    palette[2] = {255, 255, 85};
+    palette[3] = {255, 255, 255};
+  } else if (colors == 2) {
+    palette[1] = {255, 255, 255};
+  }
+  return palette;
+}
+
+void SelectAdapter(Adapter adapter) { State().adapter = adapter; }
+Adapter SelectedAdapter() { return State().adapter; }
+const Framebuffer& CurrentFramebuffer() { return State().screen; }
+
+int registerfarbgidriver(const BgiDriver* driver) {
+  BgiState& g = State();
+  if (driver == nullptr) {
+    g.result = grInvalidDriver;
+    return grInvalidDriver;
+  }
+  switch (driver->driver_number) {
+    case -1:
+      g.ega_vga_registered = true;
+      return VGA;
+    case CGA:
+      g.cga_registered = true;
+      return CGA;
+    case HERCMONO:
+      g.herc_registered = true;
+      return HERCMONO;
+    default:
+      g.result = grInvalidDriver;
+      return grInvalidDriver;
+  }
+}
+
+void initgraph(int* driver, int* mode, const char* /*path*/) {
+  BgiState& g = State();
+  if (g.screen.active) closegraph();
+  const AdapterMode m = ModeOf(g.adapter);
+  const int asked = driver != nullptr ? *driver : DETECT;
+  int result = grOk;
+  if (g.adapter == Adapter::kNone) {
+    result = grNotDetected;
+  } else if (asked != DETECT && !KnownDriver(asked)) {
+    result = grInvalidDriver;
+  } else if (asked != DETECT && asked != m.driver) {
+    result = grNotDetected;
+  } else if (asked != DETECT && mode != nullptr && *mode != m.mode) {
+    result = grInvalidMode;
+  } else if (!DriverRegistered(m.driver)) {
+    result = grFileNotFound;
+  }
+  g.result = result;
+  if (result != grOk) {
+    if (driver != nullptr) *driver = result;
+    return;
+  }
+  if (driver != nullptr) *driver = m.driver;
+  if (mode != nullptr) *mode = m.mode;
+
+  Framebuffer& s = g.screen;
+  s.width = m.width;
+  s.height = m.height;
+  s.colors = m.colors;
+  s.pixels.assign(static_cast<std::size_t>(m.width) * m.height, 0);
+  s.palette = DefaultPalette(m.colors);
+  s.active = true;
+  g.color = m.colors - 1;
+  g.bk_color = 0;
+  g.fill_color = m.colors - 1;
+  g.fill_pattern = SOLID_FILL;
+  CurrentBackend().Start(WindowTitle(), s);
+  g.backend_started = true;
+}
+
+int graphresult() {
+  BgiState& g = State();
+  const int result = g.result;
+  g.result = grOk;
+  return result;
+}
+
+const char* grapherrormsg(int code) {
+  switch (code) {
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "(BGI) graphics not installed";
+    case grNotDetected:
+      return "Graphics hardware not detected";
+    case grFileNotFound:
+      return "Device driver file not found";
+    case grInvalidDriver:
+      return "Invalid device driver file";
+    case grNoLoadMem:
+      return "Not enough memory to load driver";
+    case -6:
+      return "Out of memory in scan fill";
+    case -7:
+      return "Out of memory in flood fill";
+    case -8:
+      return "Font file not found";
+    case -9:
+      return "Not enough memory to load font";
+    case grInvalidMode:
+      return "Invalid graphics mode for selected driver";
+    case grError:
+      return "Graphics error";
+    case -12:
+      return "Graphics I/O error";
+    case -13:
+      return "Invalid font file";
+    case -14:
+      return "Invalid font number";
+    default:
+      return "Graphics error";
+  }
+}
+
+void closegraph() {
+  BgiState& g = State();
+  if (!g.screen.active) return;
+  g.screen.active = false;
+  if (g.backend_started) {
+    g.backend_started = false;
+    CurrentBackend().Stop();
+  }
+}
+
+int getmaxx() { return State().screen.active ? State().screen.width - 1 : 0; }
+int getmaxy() { return State().screen.active ? State().screen.height - 1 : 0; }
+int getmaxcolor() { return State().screen.active ? State().screen.colors - 1 : 0; }
+
+void cleardevice() {
+  if (!Active()) return;
+  std::fill(State().screen.pixels.begin(), State().screen.pixels.end(), 0);
+}
+
+void setcolor(int color) {
+  if (!Active()) return;
+  State().color = Mask(color);
+}
+
+int getcolor() { return State().color; }
+
+void setbkcolor(int color) {
+  if (!Active()) return;
+  BgiState& g = State();
+  g.bk_color = Mask(color);
+  if (g.screen.colors > 2) g.screen.palette[0] = DefaultPalette(g.screen.colors)[g.bk_color];
+}
+
+int getbkcolor() { return State().bk_color; }
+
+void setfillstyle(int pattern, int color) {
+  if (!Active()) return;
+  State().fill_pattern = pattern;
+  State().fill_color = Mask(color);
+}
+
+void bar(int left, int top, int right, int bottom) {
+  if (!Active()) return;
+  BgiState& g = State();
+  Framebuffer& s = g.screen;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, s.width - 1);
+  bottom = std::min(bottom, s.height - 1);
+  const auto value = static_cast<std::uint8_t>(g.fill_pattern == EMPTY_FILL ? 0 : g.fill_color);
+  for (int y = top; y <= bottom; ++y) {
+    std::uint8_t* row = &s.pixels[static_cast<std::size_t>(y) * s.width];
+    std::fill(row + left, row + right + 1, value);
+  }
+}
+
+void line(int x1, int y1, int x2, int y2) {
+  if (!Active()) return;
+  BgiState& g = State();
+  // Bresenham over the longer axis; 64-bit error terms so that far-off end
+  // points cannot overflow.
+  const long long dx = std::llabs(static_cast<long long>(x2) - x1);
+  const long long dy = -std::llabs(static_cast<long long>(y2) - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  long long err = dx + dy;
+  long long x = x1;
+  long long y = y1;
+  for (;;) {
+    if (x >= 0 && y >= 0 && x < g.screen.width && y < g.screen.height) {
+      g.screen.pixels[static_cast<std::size_t>(y) * g.screen.width + x] =
+          static_cast<std::uint8_t>(g.color);
+    }
+    if (x == x2 && y == y2) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void outtextxy(int x, int y, const char* text) {
+  if (!Active() || text == nullptr) return;
+  BgiState& g = State();
+  for (const char* p = text; *p != '\0'; ++p, x += 8) {
+    if (x >= g.screen.width) break;
+    if (x + 8 <= 0) continue;
+    const std::uint8_t* glyph = kFont8x8[static_cast<unsigned char>(*p)];
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        if (glyph[r] & (0x80 >> c)) Plot(g.screen, x + c, y + r, g.color);
+      }
+    }
+  }
+}
+
+void putimage(int left, int top, const void* image, int op) {
+  if (!Active() || image == nullptr || (op != COPY_PUT && op != XOR_PUT)) return;
+  Framebuffer& s = State().screen;
+  const auto* bytes = static_cast<const std::uint8_t*>(image);
+  const int width = (bytes[0] | (bytes[1] << 8)) + 1;
+  const int height = (bytes[2] | (bytes[3] << 8)) + 1;
+  const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
+  const int row_bytes = (width + 7) / 8;
+  const std::uint8_t* data = bytes + 4;
+  const int x_from = std::max(0, -left);
+  const int x_to = std::min(width, s.width - left);
+  for (int r = 0; r < height; ++r) {
+    const int y = top + r;
+    if (y < 0) continue;
+    if (y >= s.height) break;
+    const std::uint8_t* plane_rows = data + static_cast<std::size_t>(r) * planes * row_bytes;
+    std::uint8_t* out = &s.pixels[static_cast<std::size_t>(y) * s.width];
+    for (int c = x_from; c < x_to; ++c) {
+      int value = 0;
+      for (int p = 0; p < planes; ++p) {
+        const int bit = (plane_rows[p * row_bytes + c / 8] >> (7 - c % 8)) & 1;
+        value = (value << 1) | bit;
+      }
+      std::uint8_t& pixel = out[left + c];
+      pixel = static_cast<std::uint8_t>(op == XOR_PUT ? pixel ^ value : value);
+    }
+  }
+}

@@ -1,0 +1,86 @@
+// The headless backend. It shows nothing: Present only remembers which
+// framebuffer is on the screen, for the screenshots a script asks for.
+#include "platform/headless_backend.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/screenshot.h"
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend(std::vector<KeyEvent> script, std::string shots_folder)
+      : script_(std::move(script)), shots_(std::move(shots_folder)) {}
+
+  void Start(const std::string& /*title*/, const Framebuffer& screen) override { shown_ = &screen; }
+  void Present(const Framebuffer& screen) override { shown_ = &screen; }
+
+  int WaitKey() override {
+    while (next_ < script_.size()) {
+      const KeyEvent& event = script_[next_++];
+      switch (event.kind) {
+        case KeyEvent::kByte:
+          return event.byte;
+        case KeyEvent::kShot:
+          SaveShot(event.name);
+          break;
+        case KeyEvent::kClose:
+          return kQuit;
+        case KeyEvent::kHold: {
+          std::unique_lock<std::mutex> lock(mutex_);
+          woken_.wait(lock, [] { return QuitRequested(); });
+          return kQuit;
+        }
+      }
+    }
+    if (shown_ != nullptr) SaveShot("end");
+    std::fprintf(stderr, "key script ended\n");
+    std::fflush(nullptr);
+    // Straight out: no destructors, no exit handlers, nothing saved.
+    std::_Exit(kKeyScriptEndedStatus);
+  }
+
+  bool Pause(int seconds) override {
+    AdvanceVirtualClock(seconds);
+    return !QuitRequested();
+  }
+
+  void Wake() override {
+    // Taking the lock orders this after a waiter's look at the quit flag.
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_.notify_all();
+  }
+
+  void Stop() override { shown_ = nullptr; }
+
+ private:
+  void SaveShot(const std::string& name) {
+    if (shown_ == nullptr) {
+      std::fprintf(stderr, "shot %s: no graphics screen to save\n", name.c_str());
+      return;
+    }
+    std::string error;
+    const std::string folder = shots_.empty() ? "." : shots_;
+    if (!SaveScreenshot(*shown_, folder + "/" + name + ".png", &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+    }
+  }
+
+  std::vector<KeyEvent> script_;
+  std::size_t next_ = 0;
+  std::string shots_;
+  const Framebuffer* shown_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+};
+
+std::unique_ptr<Backend> CreateHeadlessBackend(std::vector<KeyEvent> script,
+                                               std::string shots_folder) {
+  return std::make_unique<HeadlessBackend>(std::move(script), std::move(shots_folder));
+}
+
+std::unique_ptr<Backend> CreateHeadlessBackend() { return CreateHeadlessBackend({}, "."); }

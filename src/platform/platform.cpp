@@ -1,0 +1,195 @@
+// The platform start and end, its settings, the quit request and the backend
+// in use.
+#include "platform/platform.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/framebuffer.h"
+#include "platform/headless_backend.h"
+#include "platform/key_script.h"
+#include "platform/memory.h"
+#include "platform/printer.h"
+
+static std::atomic<bool> quit_requested{false};
+
+// The backend in use. The mutex guards the pointer against the quit-signal
+// thread, which wakes the backend from outside the main thread.
+static std::mutex backend_mutex;
+static std::unique_ptr<Backend> backend;
+
+static std::string& Title() {
+  static std::string title = "Tavilu";
+  return title;
+}
+
+static std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+PlatformSettings SettingsFromEnvironment() {
+  PlatformSettings settings;
+  settings.video = Environment("TAVILU_VIDEO");
+  if (settings.video.empty()) {
+    const bool display = !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+    settings.video = display ? "sdl" : "headless";
+  }
+  settings.adapter = Environment("TAVILU_ADAPTER");
+  if (settings.adapter.empty()) settings.adapter = "vga";
+  settings.keys = Environment("TAVILU_KEYS");
+  settings.shots = Environment("TAVILU_SHOTS");
+  if (settings.shots.empty()) settings.shots = ".";
+  settings.clock = Environment("TAVILU_CLOCK");
+  if (settings.clock.empty()) settings.clock = "1992-03-07T09:00:00";
+  settings.memory = Environment("TAVILU_MEMORY");
+  settings.share = Environment("TAVILU_SHARE");
+  settings.printer = Environment("TAVILU_PRINTER");
+  return settings;
+}
+
+static bool ReadWholeFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  *text = bytes.str();
+  return !in.bad();
+}
+
+static bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_factory) {
+  // Everything is checked before anything is applied.
+  Adapter adapter;
+  if (!AdapterFromName(settings.adapter.c_str(), &adapter)) {
+    return "TAVILU_ADAPTER: unknown adapter '" + settings.adapter +
+           "' (vga, ega, ega64, cga, herc or none)";
+  }
+  if (settings.video != "sdl" && settings.video != "headless") {
+    return "TAVILU_VIDEO: unknown video '" + settings.video + "' (sdl or headless)";
+  }
+  const bool headless = settings.video == "headless";
+  std::int64_t clock_start = 0;
+  if (!ParseClock(settings.clock.c_str(), &clock_start)) {
+    return "TAVILU_CLOCK: '" + settings.clock + "' is not a time YYYY-MM-DDTHH:MM:SS";
+  }
+  std::size_t memory_bytes = 0;
+  if (!settings.memory.empty()) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(settings.memory.c_str(), &end, 10);
+    if (settings.memory[0] < '0' || settings.memory[0] > '9' || *end != '\0' || errno != 0 ||
+        n > SIZE_MAX) {
+      return "TAVILU_MEMORY: '" + settings.memory + "' is not a number of bytes";
+    }
+    memory_bytes = static_cast<std::size_t>(n);
+  }
+  if (!settings.share.empty() && !IsFolder(settings.share)) {
+    return "TAVILU_SHARE: '" + settings.share + "' is not a folder";
+  }
+  std::vector<KeyEvent> script;
+  if (headless && !settings.keys.empty()) {
+    std::string text;
+    if (!ReadWholeFile(settings.keys, &text)) {
+      return "TAVILU_KEYS: cannot read '" + settings.keys + "': " + std::strerror(errno);
+    }
+    std::string error;
+    if (!ParseKeyScript(text, &script, &error)) {
+      return "TAVILU_KEYS: " + settings.keys + ": " + error;
+    }
+  }
+  const std::string shots = settings.shots.empty() ? "." : settings.shots;
+  if (headless && !IsFolder(shots)) {
+    return "TAVILU_SHOTS: '" + shots + "' is not a folder";
+  }
+  std::unique_ptr<Backend> chosen;
+  if (headless) {
+    chosen = CreateHeadlessBackend(std::move(script), shots);
+  } else {
+    if (sdl_factory == nullptr) return "TAVILU_VIDEO: this build of Tavilu has no sdl window";
+    chosen = sdl_factory();
+    if (chosen == nullptr) {
+      return "TAVILU_VIDEO: the sdl window cannot be opened (TAVILU_VIDEO=headless runs "
+             "without one)";
+    }
+  }
+
+  SelectAdapter(adapter);
+  if (headless) {
+    UseVirtualClock(clock_start);
+  } else {
+    UseRealClock();
+  }
+  if (!settings.memory.empty()) SetMemoryLimit(memory_bytes);
+  SetShareFolder(settings.share);
+  SetPrinterDestination(settings.printer);
+  UseBackend(std::move(chosen));
+  return "";
+}
+
+void StopPlatform() {
+  ClosePrinter();
+  std::lock_guard<std::mutex> lock(backend_mutex);
+  backend.reset();
+}
+
+void SetWindowTitle(const std::string& title) { Title() = title; }
+const std::string& WindowTitle() { return Title(); }
+
+void CatchQuitSignals() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    // Blocked here, before graphics start, so that every thread started from
+    // now on (the window library's too) inherits the mask and only the
+    // waiting thread below ever takes these signals.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+      for (;;) {
+        int signal_number = 0;
+        if (sigwait(&signals, &signal_number) == 0) RequestQuit();
+      }
+    }).detach();
+  });
+}
+
+bool QuitRequested() { return quit_requested.load(); }
+
+void RequestQuit() {
+  quit_requested.store(true);
+  std::lock_guard<std::mutex> lock(backend_mutex);
+  if (backend != nullptr) backend->Wake();
+}
+
+void ClearQuitRequest() { quit_requested.store(false); }
+
+Backend& CurrentBackend() {
+  std::lock_guard<std::mutex> lock(backend_mutex);
+  if (backend == nullptr) backend = CreateHeadlessBackend();
+  return *backend;
+}
+
+void UseBackend(std::unique_ptr<Backend> replacement) {
+  std::lock_guard<std::mutex> lock(backend_mutex);
+  backend = std::move(replacement);
+}
