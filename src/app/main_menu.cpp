@@ -20,7 +20,7 @@ namespace {
 constexpr char kTitle[] = "\xC7\xE0\xCB\xC9";
 
 struct MenuItem {
-  int row_units;   // the row as a multiple of MenuSpacing, plus row_extra
+  int row_units;  // the row as a multiple of MenuSpacing, plus row_extra
   int row_extra;
   const char* caption;
   int hotkey_col;  // 0: no hot-key letter
@@ -45,16 +45,26 @@ int MenuChoice(std::uint8_t key) {
   const int upper = std::toupper(key);
   if (upper >= '1' && upper <= '9') return upper - '0';
   switch (upper) {
-    case 'E': return 1;
-    case 'R': return 2;
-    case 'P': return 3;
-    case 'O': return 4;
-    case 'L': return 5;
-    case 'N': return 6;
-    case 'C': return 7;
-    case 'U': return 8;
-    case 'S': return 9;
-    default: return 0;
+    case 'E':
+      return 1;
+    case 'R':
+      return 2;
+    case 'P':
+      return 3;
+    case 'O':
+      return 4;
+    case 'L':
+      return 5;
+    case 'N':
+      return 6;
+    case 'C':
+      return 7;
+    case 'U':
+      return 8;
+    case 'S':
+      return 9;
+    default:
+      return 0;
   }
 }
 
@@ -94,11 +104,20 @@ void RunMainMenu() {
     DrawMainMenu();
     const int choice = ReadChoice();
     switch (choice) {
-      case 1: EditCharacters(); break;
-      case 7: EditConfiguration(); break;
-      case 8: RunUtilitiesMenu(); break;
-      case 9: return;
-      default: RunQuiz(choice, RandomBelow(6)); break;
+      case 1:
+        EditCharacters();
+        break;
+      case 7:
+        EditConfiguration();
+        break;
+      case 8:
+        RunUtilitiesMenu();
+        break;
+      case 9:
+        return;
+      default:
+        RunQuiz(choice, RandomBelow(6));
+        break;
     }
   }
 }

@@ -9,8 +9,8 @@ extern std::string DatasetName;
 
 struct StartUpResult {
   bool ok = true;
-  std::string message;  // the first failure's text; empty when already printed
-  int system_error = 0; // errno at the failure, for the system's text
+  std::string message;   // the first failure's text; empty when already printed
+  int system_error = 0;  // errno at the failure, for the system's text
 };
 
 // Opens or creates the dataset, loads it and every data file in the fixed

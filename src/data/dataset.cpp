@@ -77,20 +77,34 @@ char* ReadTextLine(DosFile* file) {
 
 std::int16_t& HeaderWord(DatasetHeader& header, int n) {
   switch (n) {
-    case 0: return header.EntryCount;
-    case 1: return header.CharacterCount;
-    case 2: return header.QuizCounter;
-    case 3: return header.QuizSize;
-    case 4: return header.CurrentLesson;
-    case 5: return header.MainFont;
-    case 6: return header.DifferenceLevel;
-    case 7: return header.KnownCount;
-    case 8: return header.ForegroundColor;
-    case 9: return header.BackgroundColor;
-    case 10: return header.HighlightColor;
-    case 11: return header.FormatVersion;
-    case 12: return header.PrinterType;
-    default: return header.Reserved[(n - 13) % 7];
+    case 0:
+      return header.EntryCount;
+    case 1:
+      return header.CharacterCount;
+    case 2:
+      return header.QuizCounter;
+    case 3:
+      return header.QuizSize;
+    case 4:
+      return header.CurrentLesson;
+    case 5:
+      return header.MainFont;
+    case 6:
+      return header.DifferenceLevel;
+    case 7:
+      return header.KnownCount;
+    case 8:
+      return header.ForegroundColor;
+    case 9:
+      return header.BackgroundColor;
+    case 10:
+      return header.HighlightColor;
+    case 11:
+      return header.FormatVersion;
+    case 12:
+      return header.PrinterType;
+    default:
+      return header.Reserved[(n - 13) % 7];
   }
 }
 

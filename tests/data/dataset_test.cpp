@@ -59,9 +59,21 @@ class DatasetTest : public ::testing::Test {
 TEST_F(DatasetTest, RoundTripIsByteExact) {
   // Reserved words, colours and counters all set; a text with a carriage
   // return before its line feed; an empty text; a text of 78 bytes.
-  const std::string header = HeaderBytes({{0, 3},  {1, 2},  {2, 300}, {3, 12}, {4, 4},
-                                          {5, 1},  {6, 2},  {7, 0},   {8, 14}, {9, 1},
-                                          {10, 12}, {11, 11}, {12, 2}, {13, -5}, {19, 0x7ABC}});
+  const std::string header = HeaderBytes({{0, 3},
+                                          {1, 2},
+                                          {2, 300},
+                                          {3, 12},
+                                          {4, 4},
+                                          {5, 1},
+                                          {6, 2},
+                                          {7, 0},
+                                          {8, 14},
+                                          {9, 1},
+                                          {10, 12},
+                                          {11, 11},
+                                          {12, 2},
+                                          {13, -5},
+                                          {19, 0x7ABC}});
   const std::string bytes = header +
                             EntryBytes("\xB0\xA1", 44, 17, 20, 3, 4, 250, "__\xCA\xC7=yes\r") +
                             EntryBytes("\xD6\xD0", 255, 1301, -2, 1, -1, 0, "") +
@@ -107,9 +119,8 @@ TEST_F(DatasetTest, ShortAndCutFilesLoadWhatIsWhole) {
       {"empty file", "", 0, 100, true},
       {"10 bytes of a header", std::string(10, '\x07'), 0, 100, true},
       {"39 bytes of a header", HeaderBytes({{0, 2}}).substr(0, 39), 0, 100, true},
-      {"one whole entry of three, then 5 bytes", HeaderBytes({{0, 3}, {3, 7}, {11, 11}}) + entry +
-                                                     entry.substr(0, 5),
-       1, 103, false},
+      {"one whole entry of three, then 5 bytes",
+       HeaderBytes({{0, 3}, {3, 7}, {11, 11}}) + entry + entry.substr(0, 5), 1, 103, false},
       {"header only, count 2", HeaderBytes({{0, 2}, {11, 11}}), 0, 102, false},
       {"13 bytes and no text line", HeaderBytes({{0, 1}, {11, 11}}) + entry.substr(0, 13), 1, 101,
        false},
@@ -138,8 +149,8 @@ TEST_F(DatasetTest, KnownCountIsRecountedAndFollowsTheRule) {
     int wrong;
     bool known;
   };
-  const Case cases[] = {{16, 5, true}, {16, 6, false}, {15, 1, false}, {40, 29, true},
-                        {-20, -40, false}, {32767, 0, true}};
+  const Case cases[] = {{16, 5, true},  {16, 6, false},    {15, 1, false},
+                        {40, 29, true}, {-20, -40, false}, {32767, 0, true}};
   std::string bytes = HeaderBytes({{0, static_cast<int>(std::size(cases))}, {7, 99}, {11, 11}});
   int known = 0;
   for (const Case& c : cases) {
@@ -156,9 +167,10 @@ TEST_F(DatasetTest, KnownCountIsRecountedAndFollowsTheRule) {
 TEST_F(DatasetTest, LongTextLinesAreKeptWhole) {
   // Written by other means: 120 bytes of text, then a second entry.
   const std::string long_text(120, 'L');
-  ASSERT_EQ(Load(HeaderBytes({{0, 2}, {11, 11}}) + EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, long_text) +
-                 EntryBytes("\xB0\xA2", 0, 5, 0, 1, 1, 0, "next")),
-            0);
+  ASSERT_EQ(
+      Load(HeaderBytes({{0, 2}, {11, 11}}) + EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, long_text) +
+           EntryBytes("\xB0\xA2", 0, 5, 0, 1, 1, 0, "next")),
+      0);
   ASSERT_EQ(Header.EntryCount, 2);
   EXPECT_EQ(std::string(CharTable[0].Text), long_text);
   EXPECT_EQ(CharTable[1].Reading, 5);
@@ -188,8 +200,8 @@ TEST_F(DatasetTest, SaveLeavesNoStaleTailAndKeepsTheOldVersion) {
 }
 
 TEST_F(DatasetTest, FailedSaveLeavesTheDatasetAsItWas) {
-  const std::string original = HeaderBytes({{0, 1}, {11, 11}}) +
-                               EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, "keep me");
+  const std::string original =
+      HeaderBytes({{0, 1}, {11, 11}}) + EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, "keep me");
   ASSERT_EQ(Load(original), 0);
   ASSERT_TRUE(SetEntryText(CharTable[0], "changed"));
   // The new file cannot be made: a folder stands where it would go.

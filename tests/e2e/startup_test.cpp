@@ -56,8 +56,12 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, UsageMessageByteForByte) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"-q3"}, {"-q7", "X"}, {"-n0", "X"}, {"-q", "X"}, {"-nx", "X"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"-q3"},
+                                               {"-q7", "X"},
+                                               {"-n0", "X"},
+                                               {"-q", "X"},
+                                               {"-nx", "X"}}) {
     const RunResult run = RunTavilu(Options(args));
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, kUsage);
@@ -175,7 +179,8 @@ TEST_F(StartupTest, EveryWayOutSaves) {
       run = RunTavilu(options);
     }
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), Dataset(1, 1, KnownEntry()).replace(14, 2, Word(1)));
+    EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")),
+              Dataset(1, 1, KnownEntry()).replace(14, 2, Word(1)));
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT.bak")), stored);
   }
 }
@@ -217,11 +222,17 @@ TEST_F(StartupTest, StartUpFailuresEndWithTheFirstMessage) {
     std::string err;
   };
   const Case cases[] = {
-      {"old format", Dataset(0, 0, "", 10), {},
+      {"old format",
+       Dataset(0, 0, "", 10),
+       {},
        "Database is from version 1.0\n\rUse Vexlo11.exe to convert first\n\r: "},
-      {"no data files at all", Dataset(0, 0, ""), {{"TAVILU_SHARE", empty_share.path()}},
+      {"no data files at all",
+       Dataset(0, 0, ""),
+       {{"TAVILU_SHARE", empty_share.path()}},
        "File DIFFE.DIC not found: No such file or directory\n"},
-      {"no graphics hardware", Dataset(0, 0, ""), {{"TAVILU_ADAPTER", "none"}},
+      {"no graphics hardware",
+       Dataset(0, 0, ""),
+       {{"TAVILU_ADAPTER", "none"}},
        "Problem with graphics system\n\r: "},
   };
   for (const Case& c : cases) {

@@ -22,8 +22,12 @@
 
 extern char** environ;
 
-std::string FixturePath(const std::string& name) { return std::string(TAVILU_FIXTURES) + "/" + name; }
-std::string SharePath(const std::string& name) { return std::string(TAVILU_SHARE_DIR) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+  return std::string(TAVILU_FIXTURES) + "/" + name;
+}
+std::string SharePath(const std::string& name) {
+  return std::string(TAVILU_SHARE_DIR) + "/" + name;
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

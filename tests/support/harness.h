@@ -30,16 +30,16 @@ class TempDir {
 };
 
 struct RunOptions {
-  std::vector<std::string> args;              // after the program name
-  std::string keys;                           // key script text; written to a file when set
-  std::string stdin_text;                     // standard input
-  std::string workdir;                        // current directory of the run (required)
-  std::map<std::string, std::string> env;     // added to, or replacing, the defaults
+  std::vector<std::string> args;           // after the program name
+  std::string keys;                        // key script text; written to a file when set
+  std::string stdin_text;                  // standard input
+  std::string workdir;                     // current directory of the run (required)
+  std::map<std::string, std::string> env;  // added to, or replacing, the defaults
   int timeout_s = 60;
 };
 
 struct RunResult {
-  int exit_code = -1;   // -1 when it ended by a signal
+  int exit_code = -1;  // -1 when it ended by a signal
   int signal = 0;
   std::string out;
   std::string err;
