@@ -7,20 +7,25 @@
 #include "platform/files.h"
 
 // Slot i points to line i (without its CR LF, NUL-terminated), in one block.
+// Slots 0..PinyinLineCount-1 exist; the count is that of the file's lines.
 extern const char** PinyinTable;
 extern int PinyinLineCount;
 
-// Reads the open TONEPY.DIC. 0 on success; 1 when the block cannot be
-// allocated (after printing "Not enough memory for dictionary\n\r"); 2 when the
-// file is not a pinyin dictionary (a line without its tab or CR LF).
+// Reads the open TONEPY.DIC from its start. 0 on success; 1 when the block
+// cannot be allocated (after printing "Not enough memory for dictionary\n\r");
+// 2 when the file is not a pinyin dictionary (empty, a line without its tab or
+// CR LF, a NUL byte). On failure no dictionary is loaded.
 int LoadPinyinDictionary(DosFile* file);
 void ReleasePinyinDictionary();
 
 // The syllable with its tone digit, followed by the tab and the characters:
-// callers cut it at the tab.
+// callers cut it at the tab. An index outside the table (a reading stored
+// with another dictionary) reads as an empty syllable with no characters.
 const char* ReadingSyllable(int index);
 // The characters of the line, right after its tab.
 const char* ReadingCharacters(int index);
+// The syllable of the line cut at its tab, at most size - 1 bytes, into out.
+void CopyReadingSyllable(int index, char* out, int size);
 
 // Byte-wise comparison of the parts of a and b before their first tab, over
 // the shorter of the two.
@@ -31,4 +36,6 @@ int FindSyllable(const char* key);
 // The first line in file order that lists the two-byte code; 0 when none.
 int FindCharacterReading(const std::uint8_t* code);
 // A line whose syllable sounds close (x/sh, q/ch, j/zh, p/b, z/c), or index.
+// When the rewritten syllable is not in the dictionary, a line next to where
+// it would sort; always a line of the table.
 int SoundAlikeReading(int index);
