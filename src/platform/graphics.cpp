@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -300,25 +301,76 @@ void bar(int left, int top, int right, int bottom) {
   }
 }
 
+// Far-off end points are first brought in to just outside the screen, so
+// that a line costs at most a few thousand steps whatever its coordinates.
+// Lines that stay within 16-bit coordinates, all the system draws, are
+// stepped from their own end points and so come out pixel for pixel.
+static bool ClipFarLine(double* x1, double* y1, double* x2, double* y2, int width, int height) {
+  // Liang-Barsky against the screen with a margin of one pixel.
+  const double left = -1, top = -1, right = width, bottom = height;
+  const double dx = *x2 - *x1;
+  const double dy = *y2 - *y1;
+  double t0 = 0;
+  double t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {*x1 - left, right - *x1, *y1 - top, bottom - *y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const double ox = *x1;
+  const double oy = *y1;
+  *x1 = ox + t0 * dx;
+  *y1 = oy + t0 * dy;
+  *x2 = ox + t1 * dx;
+  *y2 = oy + t1 * dy;
+  return true;
+}
+
 void line(int x1, int y1, int x2, int y2) {
   if (!Active()) return;
   BgiState& g = State();
-  // Bresenham over the longer axis; 64-bit error terms so that far-off end
-  // points cannot overflow.
-  const long long dx = std::llabs(static_cast<long long>(x2) - x1);
-  const long long dy = -std::llabs(static_cast<long long>(y2) - y1);
+  Framebuffer& s = g.screen;
+  auto far = [](int v) { return v < -32768 || v > 32767; };
+  if (far(x1) || far(y1) || far(x2) || far(y2)) {
+    double fx1 = x1, fy1 = y1, fx2 = x2, fy2 = y2;
+    if (!ClipFarLine(&fx1, &fy1, &fx2, &fy2, s.width, s.height)) return;
+    x1 = static_cast<int>(std::lround(fx1));
+    y1 = static_cast<int>(std::lround(fy1));
+    x2 = static_cast<int>(std::lround(fx2));
+    y2 = static_cast<int>(std::lround(fy2));
+  }
+  // Bresenham: one pixel for each step along the longer axis, both end
+  // points included. Always stepped in the same direction along that axis, so
+  // that a line drawn either way covers the same pixels (and drawing it again
+  // in the background colour erases it wholly).
+  const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  if (x_major ? x1 > x2 : y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1;
   const int sy = y1 < y2 ? 1 : -1;
-  long long err = dx + dy;
-  long long x = x1;
-  long long y = y1;
+  int err = dx + dy;
+  int x = x1;
+  int y = y1;
   for (;;) {
-    if (x >= 0 && y >= 0 && x < g.screen.width && y < g.screen.height) {
-      g.screen.pixels[static_cast<std::size_t>(y) * g.screen.width + x] =
-          static_cast<std::uint8_t>(g.color);
+    if (x >= 0 && y >= 0 && x < s.width && y < s.height) {
+      s.pixels[static_cast<std::size_t>(y) * s.width + x] = static_cast<std::uint8_t>(g.color);
     }
     if (x == x2 && y == y2) break;
-    const long long e2 = 2 * err;
+    const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;

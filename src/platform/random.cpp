@@ -12,8 +12,10 @@ int RandomNumber() {
 }
 
 int RandomBelow(int n) {
-  if (n <= 0) return 0;
-  // The system's 16-bit counts keep 32767 * n within 32 bits; the product is
-  // taken in 64 bits so that larger n still give 0..n-1 instead of overflowing.
-  return static_cast<int>((static_cast<std::int64_t>(RandomNumber()) * n) / 32768);
+  // Always one number drawn, as (rand() * n) / 32768 draws one, so that the
+  // sequence does not depend on n. The system's 16-bit counts keep 32767 * n
+  // within 32 bits; the product is taken in 64 bits so that larger n still
+  // give 0..n-1 instead of overflowing.
+  const std::int64_t value = (static_cast<std::int64_t>(RandomNumber()) * n) / 32768;
+  return n <= 0 ? 0 : static_cast<int>(value);
 }

@@ -7,5 +7,6 @@
 void SeedRandom(std::uint32_t seed);
 int RandomNumber();  // 0..32767
 
-// An integer chosen uniformly from 0..n-1; 0 when n is 0 or less.
+// An integer chosen uniformly from 0..n-1: (RandomNumber() * n) / 32768.
+// 0 when n is 0 or less. Every call draws one number, whatever n is.
 int RandomBelow(int n);

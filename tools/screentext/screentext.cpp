@@ -161,10 +161,16 @@ static std::uint16_t GlyphAt(const Framebuffer& s, int col, int row, const Glyph
   std::string bits(kGlyphBytes, '\0');
   for (int r = 0; r < 16; ++r) InkRow(s, x0, y0 + r, 16, background, &bits[r * 2]);
   if (bits.find_first_not_of('\0') == std::string::npos) return 0;
-  auto whole = table.whole.find(bits);
-  if (whole != table.whole.end()) return whole->second;
-  auto below = table.below_top.find(bits.substr(2));
-  return below != table.below_top.end() ? below->second : 0;
+  // A glyph with more ink than paper shows its paper as the most frequent
+  // colour; the complement then finds it.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto whole = table.whole.find(bits);
+    if (whole != table.whole.end()) return whole->second;
+    auto below = table.below_top.find(bits.substr(2));
+    if (below != table.below_top.end()) return below->second;
+    for (char& byte : bits) byte = static_cast<char>(~byte);
+  }
+  return 0;
 }
 
 // The ASCII cell: its letter, ' ' when blank, or 0 when unreadable.

@@ -1,0 +1,139 @@
+// The platform settings and the platform start.
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/printer.h"
+#include "platform_fixture.h"
+
+class PlatformStartTest : public PlatformTest {
+ protected:
+  void TearDown() override {
+    StopPlatform();
+    SetMemoryLimit(saved_memory_);
+    SetShareFolder("");
+    SelectAdapter(Adapter::kVga);
+    UseVirtualClock(699958800);
+    PlatformTest::TearDown();
+  }
+  static PlatformSettings Headless() {
+    PlatformSettings s;
+    s.video = "headless";
+    s.adapter = "vga";
+    s.shots = ".";
+    s.clock = "1992-03-07T09:00:00";
+    return s;
+  }
+  std::size_t saved_memory_ = FreeMemory();
+};
+
+TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        for (const char* name :
+             {"TAVILU_VIDEO", "TAVILU_ADAPTER", "TAVILU_KEYS", "TAVILU_SHOTS", "TAVILU_CLOCK",
+              "TAVILU_MEMORY", "TAVILU_SHARE", "TAVILU_PRINTER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+          unsetenv(name);
+        }
+        const PlatformSettings plain = SettingsFromEnvironment();
+        setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+        const std::string with_display = SettingsFromEnvironment().video;
+        setenv("TAVILU_VIDEO", "headless", 1);
+        setenv("TAVILU_ADAPTER", "herc", 1);
+        setenv("TAVILU_MEMORY", "4096", 1);
+        setenv("TAVILU_PRINTER", "|lp -o raw", 1);
+        const PlatformSettings set = SettingsFromEnvironment();
+        const bool ok = plain.video == "headless" && plain.adapter == "vga" && plain.keys.empty() &&
+                        plain.shots == "." && plain.clock == "1992-03-07T09:00:00" &&
+                        plain.memory.empty() && plain.share.empty() && plain.printer.empty() &&
+                        with_display == "sdl" && set.video == "headless" && set.adapter == "herc" &&
+                        set.memory == "4096" && set.printer == "|lp -o raw";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+static std::unique_ptr<Backend> NoWindow() { return nullptr; }
+
+TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
+  TempFolder folder;
+  WriteBytes(folder / "bad.keys", "ab\n<Bogus>");
+  struct Case {
+    std::string variable;
+    std::string value;
+    BackendFactory factory;
+    const char* error_part;
+  } cases[] = {
+      {"adapter", "mda", nullptr, "TAVILU_ADAPTER: unknown adapter 'mda'"},
+      {"adapter", "", nullptr, "TAVILU_ADAPTER"},
+      {"video", "x11", nullptr, "TAVILU_VIDEO: unknown video 'x11'"},
+      {"video", "sdl", nullptr, "TAVILU_VIDEO: this build of Tavilu has no sdl window"},
+      {"video", "sdl", NoWindow, "TAVILU_VIDEO: the sdl window cannot be opened"},
+      {"clock", "1992-03-07", nullptr, "TAVILU_CLOCK: '1992-03-07'"},
+      {"memory", "12k", nullptr, "TAVILU_MEMORY: '12k'"},
+      {"memory", "-1", nullptr, "TAVILU_MEMORY"},
+      {"memory", "99999999999999999999999", nullptr, "TAVILU_MEMORY"},
+      {"share", folder / "missing", nullptr, "TAVILU_SHARE"},
+      {"shots", folder / "missing", nullptr, "TAVILU_SHOTS"},
+      {"keys", folder / "missing.keys", nullptr, "TAVILU_KEYS: cannot read"},
+      {"keys", folder / "bad.keys", nullptr, "line 2: unknown key <Bogus>"},
+  };
+  for (const Case& c : cases) {
+    PlatformSettings s = Headless();
+    if (c.variable == "adapter") s.adapter = c.value;
+    if (c.variable == "video") s.video = c.value;
+    if (c.variable == "clock") s.clock = c.value;
+    if (c.variable == "memory") s.memory = c.value;
+    if (c.variable == "share") s.share = c.value;
+    if (c.variable == "shots") s.shots = c.value;
+    if (c.variable == "keys") s.keys = c.value;
+    const std::string error = StartPlatform(s, c.factory);
+    EXPECT_NE(error.find(c.error_part), std::string::npos)
+        << c.variable << "=" << c.value << " gave: " << error;
+  }
+}
+
+TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
+  TempFolder folder;
+  WriteBytes(folder / "run.keys", "q<Enter>");
+  PlatformSettings s = Headless();
+  s.adapter = "ega64";
+  s.keys = folder / "run.keys";
+  s.clock = "2003-10-01T12:30:05";
+  s.memory = "5000";
+  s.share = folder.path();
+  s.printer = folder / "printed";
+  ASSERT_EQ(StartPlatform(s, NoWindow), "");
+  EXPECT_EQ(SelectedAdapter(), Adapter::kEga64);
+  EXPECT_EQ(FreeMemory(), 5000u);
+  EXPECT_EQ(ShareFolder(), folder.path());
+  EXPECT_EQ(SystemDate().year, 2003);
+  EXPECT_EQ(TimeOfDaySeconds(), 12 * 3600 + 30 * 60 + 5);
+  EXPECT_EQ(PrinterStatus(), kPrinterSelected | kPrinterNotBusy);
+  EXPECT_EQ(ReadKey(), 'q');
+  EXPECT_EQ(ReadKey(), kKeyEnter);
+}
+
+// A stand-in for the window backend.
+class FakeWindow : public Backend {
+ public:
+  void Start(const std::string&, const Framebuffer&) override {}
+  void Present(const Framebuffer&) override {}
+  int WaitKey() override { return 'w'; }
+  bool Pause(int) override { return true; }
+  void Wake() override {}
+  void Stop() override {}
+};
+
+static std::unique_ptr<Backend> MakeFakeWindow() { return std::make_unique<FakeWindow>(); }
+
+TEST_F(PlatformStartTest, AnSdlStartUsesTheFactorysBackendAndTheRealClock) {
+  PlatformSettings s = Headless();
+  s.video = "sdl";
+  s.clock = "1980-01-01T00:00:00";
+  ASSERT_EQ(StartPlatform(s, MakeFakeWindow), "");
+  EXPECT_EQ(ReadKey(), 'w');
+  EXPECT_GT(SystemDate().year, 2000);
+}
