@@ -67,8 +67,8 @@ TEST_F(DiffTableTest, LoadDiffTableReadsAtMostTheTable) {
   for (auto& b : DiffTable) b = 0xAA;
   WriteBytes("DIFFE.DIC", std::vector<std::uint8_t>(1000, 0xFF));
   EXPECT_EQ(LoadDiffTable(), "");
-  const std::uint8_t before[] = {0xE7, 0xFA};  // CodeIndex 3999
-  const std::uint8_t after[] = {0xE7, 0xFB};   // CodeIndex 4000
+  const std::uint8_t before[] = {0xD3, 0xD4};  // CodeIndex 3999
+  const std::uint8_t after[] = {0xD3, 0xD5};   // CodeIndex 4000
   ASSERT_EQ(CodeIndex(before), 3999);
   EXPECT_EQ(DifferenceValue(before), 3);
   EXPECT_EQ(DifferenceValue(after), 0);

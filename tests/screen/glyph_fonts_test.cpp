@@ -77,7 +77,9 @@ TEST_F(GlyphFontsTest, OpenFontsNamesTheMissingFile) {
     if (c.jianti) WriteFont("CCLIB.16", 94, kJianti);
     if (c.fanti) WriteFont("CCLIBF.16", 94, kFanti);
     Header.MainFont = static_cast<std::int16_t>(c.main_font);
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(OpenFonts(nullptr), c.message);
+    ::testing::internal::GetCapturedStdout();
     CloseFonts();
   }
 }

@@ -136,14 +136,14 @@ TEST_F(GraphicsSetupTest, RowImageHoldsTheExclusiveOrOfBothColoursPlaneByPlane) 
 
 TEST_F(GraphicsSetupTest, WithoutMemoryTheTileTakesTheExclusiveOrPlanes) {
   SetMemoryLimit(0);
-  StartOn(Adapter::kVga, 3, 5, 15);  // x = 6: planes of bits 2 and 1
+  StartOn(Adapter::kVga, 10, 4, 15);  // x = 14: planes of bits 3, 2 and 1
   EXPECT_FALSE(RowImageReady);
   EXPECT_EQ(RowImage, nullptr);
   EXPECT_EQ(TileImage[0], 15);
   EXPECT_EQ(TileImage[1], 0);
   EXPECT_EQ(TileImage[2], 15);
   EXPECT_EQ(TileImage[3], 0);
-  const std::uint8_t word_fill[4] = {0x00, 0xFF, 0xFF, 0x00};
+  const std::uint8_t word_fill[4] = {0xFF, 0xFF, 0xFF, 0x00};
   for (int i = 4; i < kGlyphImageBytes; ++i) {
     ASSERT_EQ(TileImage[i], word_fill[((i - 4) % 8) / 2]) << "byte " << i;
   }

@@ -1,7 +1,6 @@
-// Shared ground of the screen tests: a temporary current folder for the data
-// files a test writes (the current folder is where data files are looked for
-// first), small generated fonts, graphics started on a chosen adapter, and
-// pixel checks against the framebuffer.
+// Shared ground of the screen tests: a temporary current folder, also made
+// the share folder, for the data files a test writes, small generated fonts, graphics started on a
+// chosen adapter, and pixel checks against the framebuffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "platform/files.h"
 #include "platform/font8x8.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
@@ -83,6 +83,8 @@ class ScreenTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     std::filesystem::current_path(dir_);
+    // The data files are the ones a test writes here, never the shared ones.
+    SetShareFolder(dir_.string());
     Header = DatasetHeader{};
     Header.FormatVersion = kFormatVersion;
   }
@@ -94,6 +96,7 @@ class ScreenTest : public ::testing::Test {
     Header = DatasetHeader{};
     for (auto& b : DiffTable) b = 0;
     CursorColumn = CursorRow = 0;
+    SetShareFolder("");
     std::filesystem::current_path(old_dir_);
     std::filesystem::remove_all(dir_);
   }

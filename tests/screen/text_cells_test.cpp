@@ -123,7 +123,8 @@ TEST_F(InvertRowTest, InvertingTwiceRestoresTheRow) {
       {"VGA with RowImage", Adapter::kVga, 14, 1, true, 640, 15},
       {"VGA with RowImage, x = 6", Adapter::kVga, 3, 5, true, 640, 6},
       {"VGA without RowImage", Adapter::kVga, 14, 1, false, 624, 15},
-      {"EGA without RowImage, x = 9", Adapter::kEga, 9, 0, false, 624, 9},
+      {"EGA without RowImage, x = 8", Adapter::kEga, 9, 1, false, 624, 8},
+      {"EGA without RowImage, x = 3", Adapter::kEga, 2, 1, false, 624, 3},
       {"EGA64", Adapter::kEga64, 3, 1, true, 624, 3},
       {"CGA", Adapter::kCga, 1, 0, true, 624, 1},
       {"Hercules", Adapter::kHerc, 1, 0, true, 704, 1},  // 44 tiles of 89 columns
