@@ -27,20 +27,30 @@ static void WriteGeneratedFont(const char* name, int salt) {
   std::fclose(f);
 }
 
+static std::filesystem::path font_dir;
+static bool share_fonts = true;
+
+static void RemoveFontDir() {
+  std::error_code error;
+  std::filesystem::current_path("/", error);
+  std::filesystem::remove_all(font_dir, error);
+}
+
 // A folder holding CCLIB.16 and CCLIBF.16, made the current one.
 static void PrepareFonts() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!font_dir.empty()) return;
   char pattern[] = "/tmp/tavilu-bench-screen-XXXXXX";
   if (mkdtemp(pattern) == nullptr) std::abort();
-  const std::filesystem::path dir = pattern;
+  font_dir = pattern;
+  std::atexit(RemoveFontDir);
+  const std::filesystem::path& dir = font_dir;
   const std::filesystem::path share = TAVILU_SHARE_DIR;
   int salt = 0;
   for (const char* name : {"CCLIB.16", "CCLIBF.16"}) {
     std::error_code error;
     if (!std::filesystem::copy_file(share / name, dir / name, error)) {
       WriteGeneratedFont((dir / name).c_str(), salt);
+      share_fonts = false;
     }
     ++salt;
   }
@@ -59,6 +69,22 @@ static std::string FullRow() {
   return row;
 }
 
+// Runs a start-up step with the console texts it prints sent nowhere, so
+// they do not break up the benchmark table.
+template <typename Step>
+static auto Quietly(Step step) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  std::FILE* null = std::fopen("/dev/null", "w");
+  if (null != nullptr) dup2(fileno(null), STDOUT_FILENO);
+  auto result = step();
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  if (null != nullptr) std::fclose(null);
+  return result;
+}
+
 static void StartScreen(bool cache) {
   PrepareFonts();
   Header = DatasetHeader{};
@@ -67,10 +93,10 @@ static void StartScreen(bool cache) {
   Header.HighlightColor = 14;
   const std::size_t memory = FreeMemory();
   if (!cache) SetMemoryLimit(0);
-  if (!OpenFonts(nullptr).empty()) std::abort();
+  if (!Quietly([] { return OpenFonts(nullptr); }).empty()) std::abort();
   SetMemoryLimit(memory);
   SelectAdapter(Adapter::kVga);
-  if (!StartGraphics()) std::abort();
+  if (!Quietly([] { return StartGraphics(); })) std::abort();
 }
 
 static void StopScreen() {
@@ -88,6 +114,7 @@ static void BM_DrawMixedAtFullRow(benchmark::State& state) {
     benchmark::DoNotOptimize(CurrentFramebuffer().pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * 79);
+  state.SetLabel(share_fonts ? "share/ fonts" : "generated fonts");
   StopScreen();
 }
 BENCHMARK(BM_DrawMixedAtFullRow)->Arg(1)->Arg(0)->ArgName("cache");
