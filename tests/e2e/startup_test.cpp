@@ -152,13 +152,15 @@ TEST_F(StartupTest, EveryWayOutSaves) {
   struct Case {
     const char* what;
     const char* keys;
-    bool signal;
+    int signal;  // sent while the program waits, or 0
   };
   const Case cases[] = {
-      {"item 9", "9", false},
-      {"the letter S", "s", false},
-      {"closing the window", "<close>", false},
-      {"SIGTERM while waiting", "<shot waiting><hold>", true},
+      {"item 9", "9", 0},
+      {"the letter S", "s", 0},
+      {"closing the window", "<close>", 0},
+      {"SIGTERM while waiting", "<shot waiting><hold>", SIGTERM},
+      {"SIGINT while waiting", "<shot waiting><hold>", SIGINT},
+      {"SIGHUP while waiting", "<shot waiting><hold>", SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,10 +172,10 @@ TEST_F(StartupTest, EveryWayOutSaves) {
     RunOptions options = Options({"MINE"}, c.keys);
     options.workdir = dir.path();
     RunResult run;
-    if (c.signal) {
+    if (c.signal != 0) {
       RunningTavilu running = StartTavilu(options);
       ASSERT_TRUE(WaitForFile(dir.File("waiting.png"), 30));
-      kill(running.pid, SIGTERM);
+      kill(running.pid, c.signal);
       run = WaitTavilu(running);
     } else {
       run = RunTavilu(options);
