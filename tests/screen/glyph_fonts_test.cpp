@@ -113,6 +113,13 @@ TEST_F(GlyphFontsTest, SeedingRunsBetweenOpeningTheMainFontAndFillingTheCache) {
   EXPECT_TRUE(seed_saw_secondary_closed);
   EXPECT_TRUE(CacheLoaded);
   EXPECT_EQ(MainGlyphCount, kCacheGlyphs);
+
+  const std::size_t free_open = FreeMemory();
+  CloseFonts();
+  EXPECT_EQ(FreeMemory(), free_open + kCacheGlyphs * kGlyphBytes);
+  EXPECT_EQ(MainFontFile, nullptr);
+  EXPECT_EQ(SecondaryFontFile, nullptr);
+  EXPECT_FALSE(CacheLoaded);
 }
 
 TEST_F(GlyphFontsTest, NoMemoryForTheCacheIsSilent) {

@@ -134,6 +134,19 @@ TEST_F(GraphicsSetupTest, RowImageHoldsTheExclusiveOrOfBothColoursPlaneByPlane) 
   }
 }
 
+TEST_F(GraphicsSetupTest, StopGraphicsGivesBackTheRowImage) {
+  const std::size_t free_before = FreeMemory();
+  StartOn(Adapter::kVga, 15, 1, 15);
+  EXPECT_EQ(FreeMemory(), free_before - kRowImageBytes);
+  SetUpColors();  // the previous RowImage is given up, not kept
+  EXPECT_EQ(FreeMemory(), free_before - kRowImageBytes);
+  StopGraphics();
+  EXPECT_EQ(FreeMemory(), free_before);
+  EXPECT_EQ(RowImage, nullptr);
+  EXPECT_FALSE(RowImageReady);
+  EXPECT_FALSE(CurrentFramebuffer().active);
+}
+
 TEST_F(GraphicsSetupTest, WithoutMemoryTheTileTakesTheExclusiveOrPlanes) {
   SetMemoryLimit(0);
   StartOn(Adapter::kVga, 10, 4, 15);  // x = 14: planes of bits 3, 2 and 1
