@@ -1,0 +1,415 @@
+// The data files of share/ against their formats and the quality bars they
+// are built to: the pinyin dictionary, the word dictionary, the difference
+// table and the six fonts.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadShare(const std::string& name) {
+  std::ifstream in(std::string(TAVILU_SHARE_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint8_t Byte(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
+
+// GB2312 as glibc's iconv sees it: which codes it maps, and the code of a
+// UTF-8 character.
+class Gb2312 {
+ public:
+  Gb2312() {
+    iconv_t to_utf8 = iconv_open("UTF-8", "GB2312");
+    iconv_t from_utf8 = iconv_open("GB2312", "UTF-8");
+    EXPECT_NE(to_utf8, reinterpret_cast<iconv_t>(-1));
+    EXPECT_NE(from_utf8, reinterpret_cast<iconv_t>(-1));
+    to_utf8_ = to_utf8;
+    from_utf8_ = from_utf8;
+    for (int row = 0xA1; row <= 0xF7; ++row) {
+      for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+        const std::string code = {static_cast<char>(row), static_cast<char>(cell)};
+        if (!Convert(to_utf8_, code).empty()) mapped_.insert(Key(row, cell));
+      }
+    }
+  }
+  ~Gb2312() {
+    iconv_close(to_utf8_);
+    iconv_close(from_utf8_);
+  }
+  Gb2312(const Gb2312&) = delete;
+  Gb2312& operator=(const Gb2312&) = delete;
+
+  bool Maps(int row, int cell) const { return mapped_.count(Key(row, cell)) > 0; }
+  std::size_t Count() const { return mapped_.size(); }
+  // The two bytes of a UTF-8 character, or "" when GB2312 lacks it.
+  std::string Code(const std::string& utf8) const { return Convert(from_utf8_, utf8); }
+
+ private:
+  static int Key(int row, int cell) { return row * 256 + cell; }
+  static std::string Convert(iconv_t cd, const std::string& in) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string input = in;
+    char out[16];
+    char* inp = input.data();
+    char* outp = out;
+    std::size_t in_left = input.size();
+    std::size_t out_left = sizeof out;
+    if (iconv(cd, &inp, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1) ||
+        in_left != 0) {
+      return "";
+    }
+    return std::string(out, outp);
+  }
+
+  iconv_t to_utf8_;
+  iconv_t from_utf8_;
+  std::set<int> mapped_;
+};
+
+const Gb2312& Gb() {
+  static const Gb2312 gb;
+  return gb;
+}
+
+bool IsHanziCode(int row, int cell) { return row >= 0xB0 && Gb().Maps(row, cell); }
+
+int CodeIndex(int row, int cell) { return (row - 0xA9) * 94 + (cell - 0xA1); }
+
+// A font file of the 87 GB2312 rows: glyph (row - 0xA1) x 94 + (cell - 0xA1).
+struct FontFile {
+  std::string name;
+  int record_bytes;
+  int size;  // glyph width and height in dots
+  bool column_major;
+};
+
+const FontFile kChineseFonts[] = {
+    {"CCLIB.16", 32, 16, false},
+    {"CCLIBF.16", 32, 16, false},
+    {"CCLIB.24", 72, 24, true},
+    {"CCLIBF.24", 72, 24, true},
+};
+
+std::string Record(const std::string& data, const FontFile& font, int row, int cell) {
+  const std::size_t glyph = static_cast<std::size_t>((row - 0xA1) * 94 + (cell - 0xA1));
+  return data.substr(glyph * font.record_bytes, font.record_bytes);
+}
+
+bool HasInk(const std::string& record) {
+  for (char c : record) {
+    if (c != 0) return true;
+  }
+  return false;
+}
+
+// Dot (x, y) of a glyph record, x from the left, y from the top.
+bool Dot(const std::string& record, const FontFile& font, int x, int y) {
+  if (font.column_major) {
+    const int per_column = font.size / 8;
+    return (Byte(record, x * per_column + y / 8) >> (7 - y % 8)) & 1;
+  }
+  const int per_row = font.size / 8;
+  return (Byte(record, y * per_row + x / 8) >> (7 - x % 8)) & 1;
+}
+
+// The lines of a file, each without its ending; false when one lacks it.
+bool SplitLines(const std::string& data, const std::string& ending,
+                std::vector<std::string>* lines) {
+  std::size_t start = 0;
+  while (start < data.size()) {
+    const std::size_t end = data.find(ending, start);
+    if (end == std::string::npos) return false;
+    lines->push_back(data.substr(start, end - start));
+    start = end + ending.size();
+  }
+  return true;
+}
+
+// A toned syllable: lower-case letters, ":" only after u, at most 6 letters,
+// then one tone digit 1..5. Returns its length, or 0 when s does not start
+// with one.
+std::size_t SyllableLength(const std::string& s, std::size_t from) {
+  std::size_t i = from;
+  int letters = 0;
+  while (i < s.size() && s[i] >= 'a' && s[i] <= 'z') {
+    ++letters;
+    ++i;
+    if (i < s.size() && s[i] == ':' && s[i - 1] == 'u') ++i;
+  }
+  if (letters == 0 || letters > 6 || i >= s.size() || s[i] < '1' || s[i] > '5') return 0;
+  return i + 1 - from;
+}
+
+TEST(ShareTonepyDic, LinesAreSyllableTabAndGbCharactersInAscendingOrder) {
+  const std::string data = ReadShare("TONEPY.DIC");
+  ASSERT_FALSE(data.empty());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SplitLines(data, "\r\n", &lines)) << "a line does not end with CR LF";
+  ASSERT_FALSE(lines.empty());
+  std::string previous;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    SCOPED_TRACE("line " + std::to_string(n) + ": " + line.substr(0, line.find('\t')));
+    EXPECT_LE(line.size(), 157u);
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos);
+    EXPECT_EQ(SyllableLength(line, 0), tab);
+    const std::string syllable = line.substr(0, tab);
+    if (n > 0) {
+      EXPECT_LT(previous, syllable);
+    }
+    previous = syllable;
+    const std::size_t chars = line.size() - tab - 1;
+    EXPECT_GT(chars, 0u);
+    EXPECT_EQ(chars % 2, 0u);
+    std::set<std::string> seen;
+    for (std::size_t i = tab + 1; i + 1 < line.size(); i += 2) {
+      EXPECT_TRUE(IsHanziCode(Byte(line, i), Byte(line, i + 1)))
+          << "not a GB2312 hanzi at byte " << i;
+      EXPECT_TRUE(seen.insert(line.substr(i, 2)).second) << "character twice at byte " << i;
+    }
+  }
+  // The block of the loader holds every line without its CR LF, with a NUL.
+  EXPECT_LE(data.size() - lines.size(), 24991u);
+}
+
+TEST(ShareTonepyDic, EveryGb2312HanziHasAReading) {
+  const std::string data = ReadShare("TONEPY.DIC");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SplitLines(data, "\r\n", &lines));
+  std::set<int> read;
+  for (const std::string& line : lines) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    for (std::size_t i = tab + 1; i + 1 < line.size(); i += 2) {
+      read.insert(Byte(line, i) * 256 + Byte(line, i + 1));
+    }
+  }
+  int hanzi = 0;
+  for (int row = 0xB0; row <= 0xF7; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+      if (!IsHanziCode(row, cell)) continue;
+      ++hanzi;
+      EXPECT_TRUE(read.count(row * 256 + cell)) << std::hex << row << cell << " has no reading";
+    }
+  }
+  EXPECT_EQ(hanzi, 6763);
+}
+
+TEST(ShareWordDic, LinesArePinyinSpaceAndOneSyllableForEachGbHanzi) {
+  const std::string data = ReadShare("WORD.DIC");
+  ASSERT_FALSE(data.empty());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SplitLines(data, "\n", &lines)) << "the last line does not end with LF";
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    SCOPED_TRACE("line " + std::to_string(n) + ": " + line.substr(0, line.find(' ')));
+    EXPECT_LE(line.size() + 1, 79u);
+    const std::size_t space = line.find(' ');
+    ASSERT_NE(space, std::string::npos);
+    std::size_t syllables = 0;
+    for (std::size_t i = 0; i < space;) {
+      const std::size_t length = SyllableLength(line, i);
+      ASSERT_GT(length, 0u) << "not a toned syllable at byte " << i;
+      i += length;
+      ++syllables;
+    }
+    const std::size_t word = line.size() - space - 1;
+    ASSERT_EQ(word % 2, 0u);
+    EXPECT_GE(word / 2, 2u);
+    EXPECT_LE(word / 2, 4u);
+    EXPECT_EQ(syllables, word / 2);
+    for (std::size_t i = space + 1; i + 1 < line.size(); i += 2) {
+      EXPECT_TRUE(IsHanziCode(Byte(line, i), Byte(line, i + 1)))
+          << "not a GB2312 hanzi at byte " << i;
+    }
+  }
+}
+
+int DiffValue(const std::string& table, int row, int cell) {
+  const int n = CodeIndex(row, cell);
+  return (Byte(table, n / 4) >> (2 * (n % 4))) & 3;
+}
+
+TEST(ShareDiffeDic, SizeAndSymbolRowsAndUnusedBits) {
+  const std::string table = ReadShare("DIFFE.DIC");
+  ASSERT_EQ(table.size(), 1857u);
+  for (int row = 0xA9; row <= 0xAF; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+      EXPECT_EQ(DiffValue(table, row, cell), 0) << std::hex << row << cell;
+    }
+  }
+  for (int row = 0xB0; row <= 0xF7; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+      if (!Gb().Maps(row, cell)) {
+        EXPECT_EQ(DiffValue(table, row, cell), 0) << std::hex << row << cell;
+      }
+    }
+  }
+  EXPECT_EQ(Byte(table, 1856) & 0xF0, 0);
+}
+
+TEST(ShareDiffeDic, ValuesOfWellKnownPairs) {
+  struct Case {
+    const char* simplified;
+    int value;
+  };
+  const Case cases[] = {
+      {"的", 0}, {"人", 0}, {"中", 0},             // the same character
+      {"说", 1}, {"们", 1}, {"钱", 1}, {"马", 1},  // simplified radicals only
+      {"国", 2}, {"这", 2}, {"学", 2},             // a part in common
+      {"个", 3}, {"为", 3}, {"发", 3},             // nothing in common
+  };
+  const std::string table = ReadShare("DIFFE.DIC");
+  ASSERT_EQ(table.size(), 1857u);
+  for (const Case& c : cases) {
+    const std::string code = Gb().Code(c.simplified);
+    ASSERT_EQ(code.size(), 2u) << c.simplified;
+    EXPECT_EQ(DiffValue(table, Byte(code, 0), Byte(code, 1)), c.value) << c.simplified;
+  }
+}
+
+TEST(ShareFonts, ChineseFontsAreFullAndInkedForEveryMappedCode) {
+  EXPECT_EQ(Gb().Count(), 7445u);
+  for (const FontFile& font : kChineseFonts) {
+    SCOPED_TRACE(font.name);
+    const std::string data = ReadShare(font.name);
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(87 * 94 * font.record_bytes));
+    int blank = 0;
+    for (int row = 0xA1; row <= 0xF7; ++row) {
+      for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+        if (!Gb().Maps(row, cell)) continue;
+        const bool ink = HasInk(Record(data, font, row, cell));
+        if (row == 0xA1 && cell == 0xA1) {
+          EXPECT_FALSE(ink) << "the full-width space";
+        } else if (!ink) {
+          ++blank;
+          ADD_FAILURE() << std::hex << row << cell << " is blank";
+        }
+      }
+    }
+    EXPECT_EQ(blank, 0);
+  }
+}
+
+// CCLIBF.16 holds the traditional forms: its glyph differs from CCLIB.16's
+// exactly where the difference table says the forms differ, and the symbol
+// rows are the same in both.
+TEST(ShareFonts, TraditionalScreenFontDiffersExactlyWhereTheFormsDiffer) {
+  const std::string jianti = ReadShare("CCLIB.16");
+  const std::string fanti = ReadShare("CCLIBF.16");
+  const std::string table = ReadShare("DIFFE.DIC");
+  ASSERT_EQ(jianti.size(), 261696u);
+  ASSERT_EQ(fanti.size(), 261696u);
+  ASSERT_EQ(table.size(), 1857u);
+  const FontFile& font = kChineseFonts[0];
+  int differing = 0;
+  for (int row = 0xA1; row <= 0xF7; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+      const bool same = Record(jianti, font, row, cell) == Record(fanti, font, row, cell);
+      if (row < 0xB0) {
+        EXPECT_TRUE(same) << std::hex << row << cell;
+        continue;
+      }
+      if (!Gb().Maps(row, cell)) continue;
+      const bool forms_differ = DiffValue(table, row, cell) != 0;
+      EXPECT_EQ(!same, forms_differ) << std::hex << row << cell;
+      differing += forms_differ;
+    }
+  }
+  EXPECT_GT(differing, 2000);
+}
+
+// Box drawings reach the cell edges on the line through the middle, so that
+// rows of them join: the horizontal line meets the cross's arms at the left
+// and right edges, the vertical one at the top and bottom.
+TEST(ShareFonts, BoxDrawingLinesReachTheCellEdges) {
+  struct Case {
+    const char* ch;
+    bool left, right, up, down;
+  };
+  const Case cases[] = {
+      {"─", true, true, false, false}, {"│", false, false, true, true},
+      {"┌", false, true, false, true}, {"┘", true, false, true, false},
+      {"┼", true, true, true, true},   {"╋", true, true, true, true},
+  };
+  for (const FontFile& font : kChineseFonts) {
+    const std::string data = ReadShare(font.name);
+    ASSERT_EQ(data.size(), static_cast<std::size_t>(87 * 94 * font.record_bytes));
+    const std::string cross_code = Gb().Code("┼");
+    ASSERT_EQ(cross_code.size(), 2u);
+    const std::string cross = Record(data, font, Byte(cross_code, 0), Byte(cross_code, 1));
+    const int last = font.size - 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(font.name + " " + c.ch);
+      const std::string code = Gb().Code(c.ch);
+      ASSERT_EQ(code.size(), 2u);
+      const std::string glyph = Record(data, font, Byte(code, 0), Byte(code, 1));
+      // Edge e is touched at position i (left, right, top, bottom edge).
+      auto edge = [&](const std::string& g, int e, int i) {
+        return e == 0   ? Dot(g, font, 0, i)
+               : e == 1 ? Dot(g, font, last, i)
+               : e == 2 ? Dot(g, font, i, 0)
+                        : Dot(g, font, i, last);
+      };
+      bool touches[4] = {}, meets[4] = {};
+      for (int e = 0; e < 4; ++e) {
+        for (int i = 0; i < font.size; ++i) {
+          touches[e] |= edge(glyph, e, i);
+          // Where it touches an edge, the light cross touches it too.
+          meets[e] |= edge(glyph, e, i) && edge(cross, e, i);
+        }
+        if (touches[e]) {
+          EXPECT_TRUE(meets[e]) << "edge " << e;
+        }
+      }
+      const bool left = touches[0], right = touches[1], up = touches[2], down = touches[3];
+      EXPECT_EQ(left, c.left);
+      EXPECT_EQ(right, c.right);
+      EXPECT_EQ(up, c.up);
+      EXPECT_EQ(down, c.down);
+    }
+  }
+}
+
+TEST(ShareFonts, AsciiPrinterFontsHoldBytes32To127) {
+  struct Case {
+    const char* name;
+    std::size_t record_bytes;
+  };
+  const Case cases[] = {{"ASCII.24", 36}, {"ASCII.16", 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = ReadShare(c.name);
+    ASSERT_EQ(data.size(), 96 * c.record_bytes);
+    EXPECT_FALSE(HasInk(data.substr(0, c.record_bytes))) << "the space";
+    for (int b = 33; b <= 126; ++b) {
+      EXPECT_TRUE(HasInk(data.substr((b - 32) * c.record_bytes, c.record_bytes)))
+          << "byte " << b << " is blank";
+    }
+  }
+  // Column-major, top dot in the most significant bit: the bar of "T" is the
+  // top dot row of all its middle columns, its stem the middle columns.
+  const std::string ascii24 = ReadShare("ASCII.24");
+  ASSERT_EQ(ascii24.size(), 96u * 36);
+  const std::string t = ascii24.substr(('T' - 32) * 36, 36);
+  const FontFile layout = {"ASCII.24", 36, 24, true};
+  int top_row = -1;
+  for (int y = 0; y < 24 && top_row < 0; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      if (Dot(t, layout, x, y)) top_row = y;
+    }
+  }
+  ASSERT_GE(top_row, 0);
+  int bar = 0;
+  for (int x = 0; x < 12; ++x) bar += Dot(t, layout, x, top_row);
+  EXPECT_GE(bar, 6);
+}
+
+}  // namespace
