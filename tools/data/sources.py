@@ -47,14 +47,18 @@ def ensure_packages(install=True):
     """{package: version}, installing the missing packages with apt-get (as
     root, or through sudo)."""
     missing = [p for p in DEBIAN_PACKAGES if package_version(p) is None]
+    if shutil.which("npm") is None:
+        missing.append("npm")  # for `npm pack`
     if missing:
         if not install:
             raise SystemExit("missing Debian packages: " + " ".join(missing))
-        command = ["apt-get", "install", "-y", "--no-install-recommends"] + missing
-        if os.geteuid() != 0:
-            command = ["sudo"] + command
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(command, check=True, env=env)
+        command = sudo + ["apt-get", "install", "-y", "--no-install-recommends"] + missing
+        if subprocess.run(command, env=env).returncode != 0:
+            # Package lists may be missing or stale on a fresh machine.
+            subprocess.run(sudo + ["apt-get", "update"], check=True, env=env)
+            subprocess.run(command, check=True, env=env)
     versions = {p: package_version(p) for p in DEBIAN_PACKAGES}
     still = [p for p, v in versions.items() if v is None]
     if still:
