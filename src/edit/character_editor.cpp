@@ -130,7 +130,10 @@ static void EditOwnItem(int j) {
   std::snprintf(numbers, sizeof numbers, "Less. #%d", CharTable[e].Lesson);
   DrawTextAt(65, 0, numbers);
 
-  if (CharTable[e].Text == nullptr && !SetEntryText(CharTable[e], "")) return;
+  if (CharTable[e].Text == nullptr && !SetEntryText(CharTable[e], "")) {
+    DrawEditList();
+    return;
+  }
   char* text = EditTextLine(5, j - Editor.top + 1, CharTable[e].Text);
   if (text != CharTable[e].Text) {
     Release(CharTable[e].Text);
@@ -300,7 +303,11 @@ void EditCharacters() {
     cleardevice();
     DrawTextAt(5, 0, "Enter character to edit: ");
     std::uint8_t code[2] = {0, 0};
-    if (PinyinEntry(code) != kPinyinChosen || !IsCharacterCode(code)) return;
+    const int entered = PinyinEntry(code);
+    // An extended key leaves the prompt whole: its scan code is no key of
+    // the main menu (Down would read as P, Del as S).
+    if (entered == kPinyinExtended) ReadKey();
+    if (entered != kPinyinChosen || !IsCharacterCode(code)) return;
 
     Editor = EditorRecord{{code[0], code[1]}, ChosenReading, 0, 0, -1};
     DrawGlyphAt(30, 0, code);

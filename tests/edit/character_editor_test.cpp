@@ -401,7 +401,9 @@ TEST_F(EditorTest, KeysWithoutAMeaningInTheListGoBackToThePrompt) {
     EXPECT_EQ(rows[0], "     Enter character to edit:") << key;
     for (int row = 1; row < 27; ++row) EXPECT_EQ(rows[row], "") << key << ", row " << row;
   }
-  // Esc at the prompt leaves the editor.
+  // Esc at the prompt leaves the editor, and so does an extended key, whose
+  // scan code goes with it.
   Run(kHao + "x" + "\x1b");
+  Run(kDown);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"__=a"}));
 }
