@@ -308,27 +308,6 @@ TEST_F(GraphicsTest, OuttextxyIsClippedAtTheScreenEdge) {
   EXPECT_EQ(Region(714, 343, 6, 5), ExpectedText("MW", 714, 343, 714, 343, 6, 5, '1', '0'));
 }
 
-// A putimage image built from pixel values, in the documented layout.
-static std::vector<std::uint8_t> PlanarImage(const std::vector<std::vector<int>>& rows,
-                                             int planes) {
-  const int width = static_cast<int>(rows[0].size());
-  const int height = static_cast<int>(rows.size());
-  const int row_bytes = (width + 7) / 8;
-  std::vector<std::uint8_t> image = {
-      static_cast<std::uint8_t>((width - 1) & 0xFF), static_cast<std::uint8_t>((width - 1) >> 8),
-      static_cast<std::uint8_t>((height - 1) & 0xFF), static_cast<std::uint8_t>((height - 1) >> 8)};
-  for (const auto& row : rows) {
-    for (int bit = planes - 1; bit >= 0; --bit) {
-      std::vector<std::uint8_t> bytes(row_bytes, 0);
-      for (int x = 0; x < width; ++x) {
-        if ((row[x] >> bit) & 1) bytes[x / 8] |= 0x80 >> (x % 8);
-      }
-      image.insert(image.end(), bytes.begin(), bytes.end());
-    }
-  }
-  return image;
-}
-
 TEST_F(GraphicsTest, PutimageLayoutIsHighestPlaneFirstLeftmostPixelInTheTopBit) {
   StartGraphicsOn(Adapter::kVga);
   // One row of 8 pixels: planes bit 3, 2, 1, 0.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
@@ -68,6 +69,27 @@ inline std::string Region(int x0, int y0, int width, int height) {
     picture += '\n';
   }
   return picture;
+}
+
+// A putimage image built from pixel values, in the documented layout.
+inline std::vector<std::uint8_t> PlanarImage(const std::vector<std::vector<int>>& rows,
+                                             int planes) {
+  const int width = static_cast<int>(rows[0].size());
+  const int height = static_cast<int>(rows.size());
+  const int row_bytes = (width + 7) / 8;
+  std::vector<std::uint8_t> image = {
+      static_cast<std::uint8_t>((width - 1) & 0xFF), static_cast<std::uint8_t>((width - 1) >> 8),
+      static_cast<std::uint8_t>((height - 1) & 0xFF), static_cast<std::uint8_t>((height - 1) >> 8)};
+  for (const auto& row : rows) {
+    for (int bit = planes - 1; bit >= 0; --bit) {
+      std::vector<std::uint8_t> bytes(row_bytes, 0);
+      for (int x = 0; x < width; ++x) {
+        if ((row[x] >> bit) & 1) bytes[x / 8] |= 0x80 >> (x % 8);
+      }
+      image.insert(image.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return image;
 }
 
 // Each test starts from a platform without graphics, queued keys or a quit

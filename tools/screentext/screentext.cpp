@@ -62,7 +62,11 @@ static bool AddFont(const std::string& path, GlyphTable* table, std::string* err
         if (glyph.find_first_not_of('\0') == std::string::npos) continue;  // blank
         const auto code = static_cast<std::uint16_t>(row << 8 | cell);
         table->whole.emplace(glyph, code);
-        table->below_top.emplace(glyph.substr(2), code);
+        // A glyph with ink on its top row only (an overline) would match any
+        // square whose lower rows are blank: it is found by its whole bitmap.
+        const std::string below = glyph.substr(2);
+        if (below.find_first_not_of('\0') != std::string::npos)
+          table->below_top.emplace(below, code);
       }
     }
   }
@@ -76,7 +80,7 @@ static GlyphTable* FontsOf(const std::string& folder, std::string* error) {
   std::string key = folder;
   for (const char* name : {"/CCLIB.16", "/CCLIBF.16"}) {
     struct stat st;
-    if (stat((folder + name).c_str(), &st) == 0) {
+    if (!folder.empty() && stat((folder + name).c_str(), &st) == 0) {
       key += "|" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
              std::to_string(st.st_mtim.tv_nsec);
     } else {
