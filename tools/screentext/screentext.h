@@ -7,10 +7,12 @@
 // - A Chinese character is a 16x16 glyph over two cells, recognised against
 //   CCLIB.16 and then CCLIBF.16 of the font folder (a missing file is simply
 //   not used); GB2312 is shown as UTF-8. A cursor line on the glyph's top
-//   pixel row is ignored.
+//   pixel row is ignored. Glyphs whose bitmaps are identical (some Greek,
+//   Cyrillic and full-width Latin letters) read as the first of them.
 // - Colours do not matter: a cell's most frequent colour is its background
 //   and any other colour is ink, so hot-key letters, coloured text and
-//   inverted rows read as well.
+//   inverted rows read as well (a glyph with more ink than paper is tried
+//   the other way round too).
 // - A blank cell reads as a space, a cell that is none of these as '?', and
 //   each row's trailing blanks are trimmed.
 #pragma once
