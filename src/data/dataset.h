@@ -35,9 +35,9 @@ struct DatasetHeader {
 std::int16_t& HeaderWord(DatasetHeader& header, int n);
 
 struct CharEntry {
-  std::uint8_t Code[2];          // GB2312 row byte, cell byte
-  std::uint8_t LastRight;        // low 8 bits of QuizCounter at creation or last right answer
-  std::int16_t Reading;          // PinyinTable line of the reading
+  std::uint8_t Code[2];    // GB2312 row byte, cell byte
+  std::uint8_t LastRight;  // low 8 bits of QuizCounter at creation or last right answer
+  std::int16_t Reading;    // PinyinTable line of the reading
   std::int16_t RightCount;
   std::int16_t WrongCount;
   std::int16_t Lesson;
