@@ -1,0 +1,222 @@
+// The starter dataset share/STARTER.DAT, read with the system's own dataset
+// and pinyin code: its header, the entries as the character editor would have
+// made them, and its choice of the commonest characters, checked against the
+// order of TONEPY.DIC and the readings of WORD.DIC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+#include "data/pinyin_dictionary.h"
+#include "edit/edit_text.h"
+#include "platform/files.h"
+#include "support/harness.h"
+
+namespace {
+
+constexpr int kEntries = 300;
+constexpr int kLessonSize = 20;
+
+std::string CodeOf(const CharEntry& entry) {
+  return std::string(reinterpret_cast<const char*>(entry.Code), 2);
+}
+
+std::string SyllableOf(int reading) {
+  char syllable[16];
+  CopyReadingSyllable(reading, syllable, sizeof syllable);
+  return syllable;
+}
+
+// The characters of a TONEPY.DIC line, pair by pair.
+std::vector<std::string> LineCharacters(int line) {
+  std::vector<std::string> characters;
+  for (const char* c = ReadingCharacters(line); c[0] != 0 && c[1] != 0; c += 2) {
+    characters.emplace_back(c, 2);
+  }
+  return characters;
+}
+
+class ShareStarterDat : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DosFile* dictionary = OpenFile(SharePath("TONEPY.DIC").c_str(), OpenMode::kRead);
+    ASSERT_NE(dictionary, nullptr);
+    ASSERT_EQ(LoadPinyinDictionary(dictionary), 0);
+    CloseFile(dictionary);
+    DosFile* dataset = OpenFile(SharePath("STARTER.DAT").c_str(), OpenMode::kRead);
+    ASSERT_NE(dataset, nullptr);
+    ASSERT_EQ(LoadDataset(dataset), 0);
+    CloseFile(dataset);
+  }
+  static void TearDownTestSuite() {
+    ReleaseCharTable();
+    ReleasePinyinDictionary();
+  }
+};
+
+TEST_F(ShareStarterDat, HeaderIsANewDatasetsWithTheCounts) {
+  // The words as stored, before the load recounts KnownCount.
+  const std::string file = ReadWholeFile(SharePath("STARTER.DAT"));
+  ASSERT_GE(file.size(), 40u);
+  const std::map<int, int> expected = {{0, kEntries}, {1, kEntries}, {3, 10}, {4, 1}, {11, 11}};
+  for (int n = 0; n < kHeaderWords; ++n) {
+    const int word = static_cast<std::int16_t>(static_cast<std::uint8_t>(file[2 * n]) |
+                                               static_cast<std::uint8_t>(file[2 * n + 1]) << 8);
+    const auto it = expected.find(n);
+    EXPECT_EQ(word, it == expected.end() ? 0 : it->second) << "word " << n;
+  }
+  EXPECT_EQ(Header.EntryCount, kEntries);
+  EXPECT_EQ(Header.KnownCount, 0);
+
+  // Nothing after the last entry: 13 bytes, the text and a line feed each.
+  std::size_t length = 40;
+  for (int i = 0; i < Header.EntryCount; ++i) length += 13 + std::strlen(CharTable[i].Text) + 1;
+  EXPECT_EQ(file.size(), length);
+}
+
+TEST_F(ShareStarterDat, EntriesAreNewEntriesInLessonsOfTwenty) {
+  ASSERT_EQ(Header.EntryCount, kEntries);
+  std::set<std::string> characters;
+  for (int i = 0; i < kEntries; ++i) {
+    const CharEntry& e = CharTable[i];
+    SCOPED_TRACE("entry " + std::to_string(i) + ": " + e.Text);
+    characters.insert(CodeOf(e));
+    EXPECT_EQ(e.Lesson, i / kLessonSize + 1);
+    EXPECT_EQ(e.LastRight, 0);
+    EXPECT_EQ(e.RightCount, 0);
+    EXPECT_EQ(e.WrongCount, 1);
+    EXPECT_FALSE(IsKnown(e));
+  }
+  EXPECT_EQ(characters.size(), static_cast<std::size_t>(kEntries));
+  EXPECT_EQ(Header.CharacterCount, static_cast<int>(characters.size()));
+}
+
+TEST_F(ShareStarterDat, ReadingsAreLinesThatListTheCharacter) {
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const CharEntry& e = CharTable[i];
+    SCOPED_TRACE("entry " + std::to_string(i) + ": " + e.Text);
+    ASSERT_GE(e.Reading, 0);
+    ASSERT_LT(e.Reading, PinyinLineCount);
+    const std::vector<std::string> listed = LineCharacters(e.Reading);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), CodeOf(e)), listed.end())
+        << SyllableOf(e.Reading);
+  }
+}
+
+// A text as the editor stores it: a phrase of GB2312 pairs with "__" for the
+// entry's character, "=", then a printable ASCII meaning; at most 78 bytes;
+// FirstSoundAlike as the editor computes it.
+TEST_F(ShareStarterDat, TextsArePhraseEqualsMeaningAsTheEditorStoresThem) {
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const CharEntry& e = CharTable[i];
+    const std::string text = e.Text;
+    SCOPED_TRACE("entry " + std::to_string(i) + ": " + text);
+    EXPECT_LE(text.size(), static_cast<std::size_t>(kMaxTextBytes));
+    const std::size_t equals = text.find('=');
+    ASSERT_NE(equals, std::string::npos);
+    const std::string phrase = text.substr(0, equals);
+    const std::string meaning = text.substr(equals + 1);
+    bool own = false;
+    for (std::size_t k = 0; k < phrase.size(); k += 2) {
+      ASSERT_LT(k + 1, phrase.size());
+      const auto a = static_cast<std::uint8_t>(phrase[k]);
+      const auto b = static_cast<std::uint8_t>(phrase[k + 1]);
+      if (a == '_' && b == '_') {
+        own = true;
+        continue;
+      }
+      EXPECT_TRUE(a >= 0xB0 && a <= 0xF7 && b >= 0xA1 && b <= 0xFE) << "byte " << k;
+      EXPECT_FALSE(a == e.Code[0] && b == e.Code[1]) << "own character left at byte " << k;
+    }
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(meaning.empty());
+    for (const char c : meaning) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << static_cast<int>(c);
+    EXPECT_EQ(e.FirstSoundAlike, FirstSoundAlikeOf(e.Text));
+  }
+}
+
+// TONEPY.DIC orders each line commonest first, by the frequency that chose
+// the starter characters: on every line they come first, in the dataset's
+// order.
+TEST_F(ShareStarterDat, CharactersAreTheCommonestInOrder) {
+  std::map<std::string, int> index;
+  for (int i = 0; i < Header.EntryCount; ++i) index[CodeOf(CharTable[i])] = i;
+  for (int line = 0; line < PinyinLineCount; ++line) {
+    const std::vector<std::string> characters = LineCharacters(line);
+    int previous = -1;
+    bool outside = false;
+    for (const std::string& c : characters) {
+      const auto it = index.find(c);
+      if (it == index.end()) {
+        outside = true;
+        continue;
+      }
+      EXPECT_FALSE(outside) << "line " << SyllableOf(line) << ": entry " << it->second
+                            << " comes after a character that is not in the dataset";
+      EXPECT_GT(it->second, previous) << "line " << SyllableOf(line);
+      previous = it->second;
+    }
+  }
+
+  // Lesson 1 opens with 一 (the commonest by that frequency), and the
+  // commonest function words are all there.
+  ASSERT_GT(Header.EntryCount, 0);
+  EXPECT_EQ(CodeOf(CharTable[0]), "\xD2\xBB");  // 一
+  for (const char* common :
+       {"\xB5\xC4", "\xCA\xC7", "\xB2\xBB", "\xC1\xCB", "\xD4\xDA", "\xC8\xCB", "\xD3\xD0",
+        "\xCE\xD2", "\xCB\xFB", "\xD5\xE2"}) {  // 的是不了在人有我他这
+    EXPECT_TRUE(index.count(common)) << static_cast<int>(static_cast<std::uint8_t>(common[0]));
+  }
+}
+
+// A phrase of several characters is a WORD.DIC word, and the reading is the
+// word's syllable at the character's place.
+TEST_F(ShareStarterDat, PhrasesAreWordDicWordsReadAsThere) {
+  std::map<std::string, std::vector<std::string>> syllables_of;
+  const std::string dic = ReadWholeFile(SharePath("WORD.DIC"));
+  for (std::size_t at = 0; at < dic.size();) {
+    std::size_t end = dic.find('\n', at);
+    if (end == std::string::npos) end = dic.size();
+    const std::string line = dic.substr(at, end - at);
+    at = end + 1;
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    const std::string word = line.substr(blank + 1);
+    if (syllables_of.count(word)) continue;
+    std::vector<std::string>& syllables = syllables_of[word];
+    std::string syllable;
+    for (std::size_t k = 0; k < blank; ++k) {
+      // Every syllable ends with its tone digit.
+      syllable += line[k];
+      if (line[k] >= '1' && line[k] <= '5') {
+        syllables.push_back(syllable);
+        syllable.clear();
+      }
+    }
+  }
+
+  int words = 0;
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const CharEntry& e = CharTable[i];
+    SCOPED_TRACE("entry " + std::to_string(i) + ": " + e.Text);
+    const std::string shown = ShownText(e);
+    const std::string phrase = shown.substr(0, shown.find('='));
+    if (phrase.size() == 2) continue;  // the character alone
+    ++words;
+    const auto it = syllables_of.find(phrase);
+    ASSERT_NE(it, syllables_of.end());
+    ASSERT_EQ(it->second.size() * 2, phrase.size());
+    const std::size_t place = std::string(e.Text).find("__") / 2;
+    EXPECT_EQ(it->second[place], SyllableOf(e.Reading));
+  }
+  // Only a character without a usable word stands alone.
+  EXPECT_GT(words, kEntries * 9 / 10);
+}
+
+}  // namespace
