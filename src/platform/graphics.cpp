@@ -397,6 +397,23 @@ void outtextxy(int x, int y, const char* text) {
   }
 }
 
+// For each byte of a plane, its 8 bits spread one to a byte, leftmost pixel
+// first in memory: or-ing the planes' spreads, each shifted by its bit,
+// gives 8 pixel values at once (no value exceeds 15, so nothing carries
+// from one byte into the next).
+static const std::array<std::uint64_t, 256>& SpreadBits() {
+  static const std::array<std::uint64_t, 256> table = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (int v = 0; v < 256; ++v) {
+      std::uint8_t lanes[8];
+      for (int i = 0; i < 8; ++i) lanes[i] = static_cast<std::uint8_t>((v >> (7 - i)) & 1);
+      std::memcpy(&t[static_cast<std::size_t>(v)], lanes, 8);
+    }
+    return t;
+  }();
+  return table;
+}
+
 void putimage(int left, int top, const void* image, int op) {
   if (!Active() || image == nullptr || (op != COPY_PUT && op != XOR_PUT)) return;
   Framebuffer& s = State().screen;
@@ -406,22 +423,30 @@ void putimage(int left, int top, const void* image, int op) {
   const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
   const int row_bytes = (width + 7) / 8;
   const std::uint8_t* data = bytes + 4;
-  const int x_from = std::max(0, -left);
-  const int x_to = std::min(width, s.width - left);
-  for (int r = 0; r < height; ++r) {
-    const int y = top + r;
-    if (y < 0) continue;
-    if (y >= s.height) break;
+  // The image columns and rows that land on the screen (64-bit: any int
+  // position is allowed).
+  const long long x_from = std::max(0LL, -static_cast<long long>(left));
+  const long long x_to = std::min<long long>(width, static_cast<long long>(s.width) - left);
+  const long long y_from = std::max(0LL, -static_cast<long long>(top));
+  const long long y_to = std::min<long long>(height, static_cast<long long>(s.height) - top);
+  if (x_from >= x_to || y_from >= y_to) return;
+  const std::array<std::uint64_t, 256>& spread = SpreadBits();
+  for (long long r = y_from; r < y_to; ++r) {
     const std::uint8_t* plane_rows = data + static_cast<std::size_t>(r) * planes * row_bytes;
-    std::uint8_t* out = &s.pixels[static_cast<std::size_t>(y) * s.width];
-    for (int c = x_from; c < x_to; ++c) {
-      int value = 0;
-      for (int p = 0; p < planes; ++p) {
-        const int bit = (plane_rows[p * row_bytes + c / 8] >> (7 - c % 8)) & 1;
-        value = (value << 1) | bit;
+    std::uint8_t* out = &s.pixels[static_cast<std::size_t>(top + r) * s.width];
+    for (long long b = x_from / 8; b <= (x_to - 1) / 8; ++b) {
+      std::uint64_t values = 0;
+      for (int p = 0; p < planes; ++p)
+        values = (values << 1) | spread[plane_rows[p * row_bytes + b]];
+      std::uint8_t lanes[8];
+      std::memcpy(lanes, &values, 8);
+      const long long c_from = std::max(b * 8, x_from);
+      const long long c_to = std::min(b * 8 + 8, x_to);
+      std::uint8_t* pixel = out + (left + c_from);
+      for (long long c = c_from; c < c_to; ++c, ++pixel) {
+        const std::uint8_t value = lanes[c - b * 8];
+        *pixel = op == XOR_PUT ? static_cast<std::uint8_t>(*pixel ^ value) : value;
       }
-      std::uint8_t& pixel = out[left + c];
-      pixel = static_cast<std::uint8_t>(op == XOR_PUT ? pixel ^ value : value);
     }
   }
 }
