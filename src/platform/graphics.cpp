@@ -385,6 +385,7 @@ void line(int x1, int y1, int x2, int y2) {
 void outtextxy(int x, int y, const char* text) {
   if (!Active() || text == nullptr) return;
   BgiState& g = State();
+  if (y >= g.screen.height || y <= -8) return;
   for (const char* p = text; *p != '\0'; ++p, x += 8) {
     if (x >= g.screen.width) break;
     if (x + 8 <= 0) continue;
