@@ -15,10 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#if __has_include("screentext/screentext.h")
 #include "screentext/screentext.h"
-#define TAVILU_HAVE_SCREENTEXT 1
-#endif
 
 extern char** environ;
 
@@ -202,14 +199,10 @@ bool WaitForFile(const std::string& path, int timeout_s) {
 }
 
 std::vector<std::string> ShotText(const std::string& png_path) {
-#ifndef TAVILU_HAVE_SCREENTEXT
-  throw std::runtime_error("screentext is not built: " + png_path);
-#else
   std::string error;
   std::vector<std::string> rows = ReadScreenText(png_path, TAVILU_SHARE_DIR, &error);
   if (!error.empty()) throw std::runtime_error("screentext: " + error);
   return rows;
-#endif
 }
 
 std::string JoinRows(const std::vector<std::string>& rows) {
