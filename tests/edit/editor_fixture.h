@@ -28,6 +28,7 @@
 #include "screen/glyph_fonts.h"
 #include "screen/graphics_setup.h"
 #include "screentext/screentext.h"
+#include "support/no_keys_backend.h"
 
 // GB2312 codes of the fixture's characters.
 #define HAO "\xBA\xC3"    // 好 hao3
@@ -80,18 +81,6 @@ inline std::string Times(const std::string& keys, int n) {
 // Leaves the list (Esc has no meaning there), then the prompt.
 inline const std::string kLeave = "\x1b\x1b";
 
-// A backend that shows nothing and has no keys of its own: a key read past
-// the queued keys is a quit request.
-class QueueOnlyBackend : public Backend {
- public:
-  void Start(const std::string&, const Framebuffer&) override {}
-  void Present(const Framebuffer&) override {}
-  int WaitKey() override { return kQuit; }
-  bool Pause(int) override { return true; }
-  void Wake() override {}
-  void Stop() override {}
-};
-
 struct Row {
   const char* code;
   const char* syllable;  // the reading, by its syllable and tone
@@ -114,7 +103,7 @@ class EditorTest : public ::testing::Test {
     Write("TONEPY.DIC", kPinyinFixture, sizeof kPinyinFixture - 1);
     Write("WORD.DIC", kWordFixture, sizeof kWordFixture - 1);
 
-    UseBackend(std::make_unique<QueueOnlyBackend>());
+    UseBackend(std::make_unique<NoKeysBackend>());
     Header = DatasetHeader{};
     Header.FormatVersion = kFormatVersion;
     Header.ForegroundColor = 15;

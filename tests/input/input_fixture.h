@@ -23,6 +23,7 @@
 #include "platform/memory.h"
 #include "platform/platform.h"
 #include "screen/screen_fixture.h"
+#include "support/no_keys_backend.h"
 
 // The n-th character of the tiny dictionary: row 0xB0 on, cell 0xA1 on.
 inline std::string Char(int n) {
@@ -84,19 +85,6 @@ inline std::string Printable(std::string_view bytes) {
   }
   return s;
 }
-
-// A backend with no keys of its own: once the queued keys are used up, the
-// next key read ends the operation under test with QuitRequest, leaving the
-// screen as it was while the operation waited.
-class NoKeysBackend : public Backend {
- public:
-  void Start(const std::string&, const Framebuffer&) override {}
-  void Present(const Framebuffer&) override {}
-  int WaitKey() override { return kQuit; }
-  bool Pause(int) override { return true; }
-  void Wake() override {}
-  void Stop() override {}
-};
 
 class InputTest : public ScreenTest {
  protected:
