@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // Before the window library can start threads of its own.
+  HoldQuitSignals();
   if (std::string failure = StartPlatform(SettingsFromEnvironment(), WindowBackend());
       !failure.empty()) {
     ConsoleError("%s\n", failure.c_str());

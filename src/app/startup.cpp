@@ -67,8 +67,11 @@ StartUpResult StartUp(const std::string& name) {
 
   if (StartUpResult opened = OpenDataset(); !opened.ok) return opened;
 
-  if (LoadDataset(DatasetFile) != 0)
+  if (LoadDataset(DatasetFile) != 0) {
     return Failure("Not enough memory to load database\n\r", errno);
+  }
+  // From here on closing the window or a quit signal saves the dataset.
+  CatchQuitSignals();
   if (Header.FormatVersion < kFormatVersion) {
     return Failure("Database is from version 1.0\n\rUse Vexlo11.exe to convert first\n\r", errno);
   }
@@ -93,8 +96,6 @@ StartUpResult StartUp(const std::string& name) {
 
   if (!AllocatePrinterBuffer()) return Failure("Allocating memory for printer buffer", ENOMEM);
 
-  // From here on closing the window or a signal saves the dataset and ends.
-  CatchQuitSignals();
   SetWindowTitle(DatasetName);
   if (!StartGraphics()) return Failure("Problem with graphics system\n\r", errno);
   return {};

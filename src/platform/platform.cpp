@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -152,7 +153,20 @@ void StopPlatform() {
 void SetWindowTitle(const std::string& title) { Title() = title; }
 const std::string& WindowTitle() { return Title(); }
 
-void CatchQuitSignals() {
+// Until CatchQuitSignals, a quit signal ends the program at once, as it
+// would without us: there is no work to save yet.
+static std::atomic<bool> signals_end_at_once{true};
+
+static void EndBySignal(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(signal_number);
+}
+
+static void StartQuitSignalThread() {
   static std::once_flag started;
   std::call_once(started, [] {
     sigset_t signals;
@@ -160,17 +174,29 @@ void CatchQuitSignals() {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
-    // Blocked here, before graphics start, so that every thread started from
-    // now on (the window library's too) inherits the mask and only the
-    // waiting thread below ever takes these signals.
+    // Blocked here, before any other thread starts, so that every thread
+    // started from now on (the window library's too) inherits the mask and
+    // only the waiting thread below ever takes these signals.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals] {
       for (;;) {
         int signal_number = 0;
-        if (sigwait(&signals, &signal_number) == 0) RequestQuit();
+        if (sigwait(&signals, &signal_number) != 0) continue;
+        if (signals_end_at_once.load()) {
+          EndBySignal(signal_number);
+        } else {
+          RequestQuit();
+        }
       }
     }).detach();
   });
+}
+
+void HoldQuitSignals() { StartQuitSignalThread(); }
+
+void CatchQuitSignals() {
+  signals_end_at_once.store(false);
+  StartQuitSignalThread();
 }
 
 bool QuitRequested() { return quit_requested.load(); }

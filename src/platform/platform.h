@@ -45,6 +45,10 @@ void StopPlatform();
 void SetWindowTitle(const std::string& title);
 const std::string& WindowTitle();  // "Tavilu" until set
 
+// Takes SIGINT, SIGTERM and SIGHUP into a thread of its own; call it first,
+// before any other thread starts. Until CatchQuitSignals they still end the
+// program at once, as they normally do.
+void HoldQuitSignals();
 // From here on SIGINT, SIGTERM and SIGHUP, like closing the window, become a
 // quit request: the next key read or pause throws QuitRequest.
 void CatchQuitSignals();

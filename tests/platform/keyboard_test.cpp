@@ -157,6 +157,21 @@ TEST_F(KeyboardTest, HoldWaitsForAQuitRequestFromAnotherThread) {
   requester.join();
 }
 
+TEST_F(KeyboardTest, QuitSignalsEndTheProgramUntilTheyAreCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          HoldQuitSignals();
+          kill(getpid(), signal_number);
+          std::this_thread::sleep_for(std::chrono::seconds(5));
+          std::_Exit(1);
+        },
+        ::testing::KilledBySignal(signal_number), "")
+        << "signal " << signal_number;
+  }
+}
+
 TEST_F(KeyboardTest, QuitSignalsEndAHoldAsAQuitRequest) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
