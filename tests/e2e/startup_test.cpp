@@ -187,6 +187,20 @@ TEST_F(StartupTest, EveryWayOutSaves) {
   }
 }
 
+TEST_F(StartupTest, QuizOnlyRunsShowNoMenuAndSave) {
+  // No keys at all: a run that waited for a menu key would end with status 3.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-n3", "MINE"}, {"-q4", "MINE"}}) {
+    TempDir dir;
+    WriteWholeFile(dir.File("MINE.DAT"), Dataset(1, 1, KnownEntry()));
+    RunOptions options = Options(args);
+    options.workdir = dir.path();
+    const RunResult run = RunTavilu(options);
+    EXPECT_EQ(run.exit_code, 0) << args[0] << ": " << run.err;
+    EXPECT_TRUE(PathExists(dir.File("MINE.DAT.bak"))) << args[0];
+  }
+}
+
 TEST_F(StartupTest, FailedSaveKeepsTheDatasetAndSaysSo) {
   const std::string stored = Dataset(1, 1, KnownEntry()).replace(14, 2, Word(7));
   WriteWholeFile(dir_.File("MINE.DAT"), stored);
