@@ -294,6 +294,7 @@ void bar(int left, int top, int right, int bottom) {
   top = std::max(top, 0);
   right = std::min(right, s.width - 1);
   bottom = std::min(bottom, s.height - 1);
+  if (left > right || top > bottom) return;  // wholly off the screen
   const auto value = static_cast<std::uint8_t>(g.fill_pattern == EMPTY_FILL ? 0 : g.fill_color);
   for (int y = top; y <= bottom; ++y) {
     std::uint8_t* row = &s.pixels[static_cast<std::size_t>(y) * s.width];

@@ -212,6 +212,10 @@ TEST_F(GraphicsTest, BarIsClippedAtTheScreenEdge) {
   bar(-5, -5, 1, 0);
   bar(637, 198, 5000, 5000);
   bar(-100, 300, -50, 400);  // wholly off the screen
+  bar(-100, 10, -50, 20);    // off to the left, on rows of the screen
+  bar(700, 10, 800, 20);     // off to the right
+  bar(10, -40, 20, -30);     // above
+  bar(10, 250, 20, 260);     // below
   EXPECT_EQ(Region(-1, -1, 4, 3),
             "----\n"
             "-110\n"
