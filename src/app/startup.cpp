@@ -67,8 +67,10 @@ StartUpResult StartUp(const std::string& name) {
 
   if (StartUpResult opened = OpenDataset(); !opened.ok) return opened;
 
+  // LoadDataset fails only when memory runs out; a block refused by the
+  // platform's budget leaves errno as it was, so the reason is named here.
   if (LoadDataset(DatasetFile) != 0) {
-    return Failure("Not enough memory to load database\n\r", errno);
+    return Failure("Not enough memory to load database\n\r", ENOMEM);
   }
   // From here on closing the window or a quit signal saves the dataset.
   CatchQuitSignals();
