@@ -179,12 +179,16 @@ bool WriteDatasetTo(DosFile* file) {
 }
 
 bool SaveDataset(const char* path) {
-  const std::string target = path;
+  // A dataset reached through a symbolic link is saved where the link points,
+  // so that the link stays and the file behind it is the one that changes.
+  const std::string target = ResolvedPath(path);
   const std::string fresh = target + ".new";
   const std::string backup = target + ".bak";
 
   DosFile* file = OpenFile(fresh.c_str(), OpenMode::kCreate);
   if (file == nullptr) return false;
+  // The new version is as private as the old one.
+  if (FileExists(target.c_str())) CopyPermissions(target.c_str(), fresh.c_str());
   const bool written = WriteDatasetTo(file) && SyncFile(file);
   const int write_error = errno;
   CloseFile(file);

@@ -225,6 +225,19 @@ bool LinkFile(const char* existing, const char* link_name) {
   return link(existing, link_name) == 0;
 }
 
+std::string ResolvedPath(const char* path) {
+  char* real = realpath(path, nullptr);
+  if (real == nullptr) return path;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+bool CopyPermissions(const char* from, const char* to) {
+  struct stat st;
+  return stat(from, &st) == 0 && chmod(to, st.st_mode & 07777) == 0;
+}
+
 bool SyncFolderOf(const char* path) {
   std::string folder = path;
   const std::size_t slash = folder.rfind('/');

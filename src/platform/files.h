@@ -48,6 +48,11 @@ bool RenameFile(const char* from, const char* to);
 // Makes `link` a second name of `existing` (a hard link). false where the
 // file system has none.
 bool LinkFile(const char* existing, const char* link);
+// The path with every symbolic link followed (the path itself when it does not
+// exist yet).
+std::string ResolvedPath(const char* path);
+// Gives `to` the permission bits of `from`.
+bool CopyPermissions(const char* from, const char* to);
 // Makes a finished rename durable: syncs the folder that holds path.
 bool SyncFolderOf(const char* path);
 

@@ -2,6 +2,7 @@
 // size in a header in front of it, so that Release can give the bytes back.
 #include "platform/memory.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,10 @@ struct alignas(std::max_align_t) BlockHeader {
 };
 
 void* AllocZeroed(std::size_t bytes) {
-  if (bytes > memory_free || bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
+  if (bytes > memory_free || bytes > SIZE_MAX - sizeof(BlockHeader)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   void* raw = std::calloc(1, sizeof(BlockHeader) + bytes);
   if (raw == nullptr) return nullptr;
   static_cast<BlockHeader*>(raw)->bytes = bytes;

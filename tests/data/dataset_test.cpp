@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -210,6 +211,26 @@ TEST_F(DatasetTest, FailedSaveLeavesTheDatasetAsItWas) {
   EXPECT_NE(errno, 0);
   EXPECT_EQ(ReadWholeFile(path_), original);
   EXPECT_FALSE(PathExists(path_ + ".bak"));
+}
+
+TEST_F(DatasetTest, SaveKeepsPermissionsAndSymbolicLinks) {
+  const std::string original = HeaderBytes({{0, 0}, {11, 11}});
+  const std::string real = dir_.File("real.DAT");
+  WriteWholeFile(real, original);
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(real.c_str(), path_.c_str()), 0);
+  ASSERT_EQ(Load(original), 0);  // through the link
+  Header.QuizSize = 15;
+  ASSERT_TRUE(SaveDataset(path_.c_str()));
+
+  struct stat link_stat;
+  ASSERT_EQ(lstat(path_.c_str(), &link_stat), 0);
+  EXPECT_TRUE(S_ISLNK(link_stat.st_mode));
+  struct stat real_stat;
+  ASSERT_EQ(stat(real.c_str(), &real_stat), 0);
+  EXPECT_EQ(real_stat.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadWholeFile(real).substr(6, 2), std::string("\x0F\x00", 2));
+  EXPECT_EQ(ReadWholeFile(real + ".bak"), original);
 }
 
 TEST_F(DatasetTest, FirstSaveOfANewDatasetHoldsTheHeader) {
