@@ -15,6 +15,10 @@
 std::int16_t ChosenReading = 0;
 std::uint8_t LastChosenCharacter[2] = {0, 0};
 
+// The line LastChosenCharacter was chosen from: Ctrl+R hands it back as
+// ChosenReading with the character, whatever was looked up since.
+static std::int16_t last_chosen_reading = 0;
+
 static constexpr char kLabelPinyin[] = "\xC6\xB4\xD2\xF4";   // 拼音
 static constexpr char kLabelEnglish[] = "\xD3\xA2\xCE\xC4";  // 英文
 
@@ -90,6 +94,7 @@ static bool RunCandidateList(const char* candidates, std::uint8_t* out, int* key
       out[1] = static_cast<std::uint8_t>(c[1]);
       LastChosenCharacter[0] = out[0];
       LastChosenCharacter[1] = out[1];
+      last_chosen_reading = ChosenReading;
       return true;
     }
     if ((d == '>' || d == '.') && more_follow) p += kPageChoices;
@@ -160,6 +165,9 @@ int PinyinEntry(std::uint8_t* out) {
       if (!IsFullCode(LastChosenCharacter)) continue;
       out[0] = LastChosenCharacter[0];
       out[1] = LastChosenCharacter[1];
+      // The reading is the one the character was chosen with, not that of a
+      // syllable looked up since and left without a choice.
+      ChosenReading = last_chosen_reading;
       return kPinyinChosen;  // the message row keeps what it shows
     }
     // Letters past the sixth, digits that are no tone, a tone that found nothing.

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// The PinyinTable line found by the latest successful lookup.
+// The PinyinTable line found by the latest successful lookup; after Ctrl+R,
+// the line the repeated character was chosen from.
 extern std::int16_t ChosenReading;
 // The code chosen last from a candidate list; Ctrl+R repeats it. 0 0 until
 // a character has been chosen.

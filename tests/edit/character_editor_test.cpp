@@ -175,6 +175,21 @@ TEST_F(EditorTest, NewEntriesTakeTheReadingChosenAtThePrompt) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(CharTable[1].Code), 2), XING);
 }
 
+// Ctrl+R at the prompt repeats the last character with the reading it was
+// chosen with, also after a lookup of another syllable that was left without
+// a choice.
+TEST_F(EditorTest, CtrlRAtThePromptKeepsTheReadingOfTheRepeatedCharacter) {
+  MakeTable({{HAO, "hao3", "__=a"}});
+  const std::string repeat = kHao + "\x1b" + "da4\x1b" + "\x12";
+  const std::vector<std::string> rows = ScreenAfter(repeat);
+  EXPECT_EQ(rows[0], std::string(kPrompt) + "好[好]  hao3");
+  EXPECT_EQ(rows[1], "  A. 好=a");
+
+  Run(repeat + kF1 + "=b\r" + kLeave);
+  ASSERT_EQ(Header.EntryCount, 2);
+  EXPECT_EQ(CharTable[1].Reading, Line("hao3"));
+}
+
 TEST_F(EditorTest, DeletingMovesTheLastEntryAndItsItem) {
   // Two tables: the last entry of the table is listed (C), or it is not.
   const std::vector<Row> listed_last = {{HAO, "hao3", "__=a", 20, 2},

@@ -191,12 +191,17 @@ TEST_F(PinyinEntryTest, CtrlRRepeatsTheLastChoiceWithoutLookup) {
   ASSERT_TRUE(Run("\x12", &result));
   EXPECT_EQ(result, kPinyinChosen);
   EXPECT_EQ(Out(), Char(13));
-  EXPECT_EQ(ChosenReading, kNoReading);
+  // The reading comes with the character it was chosen with.
+  EXPECT_EQ(ChosenReading, LineOf("ma1"));
   EXPECT_EQ(RowText(MessageRow), kPinyinLabel);  // the row is not redrawn
   // Typed letters do not hold it back.
   ASSERT_TRUE(Run("sh\x12", &result));
   EXPECT_EQ(result, kPinyinChosen);
   EXPECT_EQ(Out(), Char(13));
+  // Nor does a syllable looked up and left without a choice.
+  ASSERT_TRUE(Run("shi4\x1b\x12", &result));
+  EXPECT_EQ(Out(), Char(13));
+  EXPECT_EQ(ChosenReading, LineOf("ma1"));
 }
 
 // Before any choice there is no character to repeat: Ctrl+R is ignored and
