@@ -81,36 +81,44 @@ char* EditTextLine(int col, int row, char* text) {
   ClearLineFrom(0, HelpRow);
   DrawMixedAt(60, HelpRow, "F5=Delete word");
 
-  for (;;) {
-    // Pinyin mode.
-    MoveCursor(col + i, row, 2);
-    std::uint8_t chosen[2] = {};
-    const int r = PinyinEntry(chosen);
-    int ended_by = 0;
-    if (r == kPinyinChosen) {
-      // Only a character the buffer still holds is taken.
-      if (i + 2 <= kLineBufferBytes) {
-        buffer[i] = chosen[0];
-        buffer[i + 1] = chosen[1];
-        DrawGlyphAt(col + i, row, buffer + i);
-        i += 2;
+  // A quit request (the window closed, a quit signal) while the line is being
+  // typed ends the line as Enter does, so that what was typed is kept and
+  // saved with the rest; the request stands, and the caller's next key read
+  // ends the program.
+  try {
+    for (;;) {
+      // Pinyin mode.
+      MoveCursor(col + i, row, 2);
+      std::uint8_t chosen[2] = {};
+      const int r = PinyinEntry(chosen);
+      int ended_by = 0;
+      if (r == kPinyinChosen) {
+        // Only a character the buffer still holds is taken.
+        if (i + 2 <= kLineBufferBytes) {
+          buffer[i] = chosen[0];
+          buffer[i + 1] = chosen[1];
+          DrawGlyphAt(col + i, row, buffer + i);
+          i += 2;
+        }
+      } else if (r == kPinyinEnter) {
+        ended_by = kKeyEnter;
+      } else {
+        // Backspace or a returned key is the first key of direct typing; after
+        // Esc or an extended key other than F5 a key is read first.
+        int first = r;
+        if (r == kPinyinExtended) {
+          if (ReadKey() == kScanF5) return Emptied(text);
+          first = -1;
+        } else if (r == kPinyinEsc) {
+          first = -1;
+        }
+        ended_by = TypeDirectly(col, row, buffer, &i, first);
+        if (ended_by < 0) return Emptied(text);
       }
-    } else if (r == kPinyinEnter) {
-      ended_by = kKeyEnter;
-    } else {
-      // Backspace or a returned key is the first key of direct typing; after
-      // Esc or an extended key other than F5 a key is read first.
-      int first = r;
-      if (r == kPinyinExtended) {
-        if (ReadKey() == kScanF5) return Emptied(text);
-        first = -1;
-      } else if (r == kPinyinEsc) {
-        first = -1;
-      }
-      ended_by = TypeDirectly(col, row, buffer, &i, first);
-      if (ended_by < 0) return Emptied(text);
+      if (ended_by == kKeyEnter || col + i >= kLastTextColumn) break;
     }
-    if (ended_by == kKeyEnter || col + i >= kLastTextColumn) break;
+  } catch (const QuitRequest&) {
+    // The line ends here, as with Enter.
   }
 
   buffer[i] = 0;

@@ -110,6 +110,30 @@ TEST_F(EditorTest, F1ThenNothingTypedDeletesTheEntryAgain) {
   EXPECT_EQ(Texts(), (std::vector<std::string>{"__=big"}));
 }
 
+// Closing the window while a new entry's line is typed keeps what was typed;
+// a line with nothing typed goes as an emptied text does.
+TEST_F(EditorTest, AQuitWhileTypingKeepsTheLine) {
+  MakeTable({{DA, "da4", "__=big"}});
+  Header.CharacterCount = 1;
+  const std::string typed = kHao + kF1 + "=go";
+  QueueKeys(typed.data(), static_cast<int>(typed.size()));
+  EXPECT_THROW(EditCharacters(), QuitRequest);
+  ClearQuitRequest();
+  ASSERT_EQ(Header.EntryCount, 2);
+  EXPECT_EQ(Header.CharacterCount, 2);
+  EXPECT_STREQ(CharTable[1].Text, "=go");
+
+  MakeTable({{DA, "da4", "__=big"}});
+  Header.CharacterCount = 1;
+  const std::string nothing = kHao + kF1;
+  QueueKeys(nothing.data(), static_cast<int>(nothing.size()));
+  EXPECT_THROW(EditCharacters(), QuitRequest);
+  ClearQuitRequest();
+  EXPECT_EQ(Header.EntryCount, 1);
+  EXPECT_EQ(Header.CharacterCount, 1);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"__=big"}));
+}
+
 TEST_F(EditorTest, F2TakesASuggestedWord) {
   MakeTable({});
   // WORD.DIC offers 好人 (A) and 好学生 (B); A is taken, then the meaning typed.

@@ -103,7 +103,9 @@ class EditorTest : public ::testing::Test {
     Write("TONEPY.DIC", kPinyinFixture, sizeof kPinyinFixture - 1);
     Write("WORD.DIC", kWordFixture, sizeof kWordFixture - 1);
 
-    UseBackend(std::make_unique<NoKeysBackend>());
+    auto backend = std::make_unique<NoKeysBackend>();
+    backend_ = backend.get();
+    UseBackend(std::move(backend));
     Header = DatasetHeader{};
     Header.FormatVersion = kFormatVersion;
     Header.ForegroundColor = 15;
@@ -209,22 +211,23 @@ class EditorTest : public ::testing::Test {
     EXPECT_EQ(QueuedKeyCount(), 0) << "the editor returned before all keys were read";
   }
 
-  // Runs the editor until the keys are used up and returns the screen then.
+  // Runs the editor until the keys are used up and returns the screen as it
+  // was shown then.
   std::vector<std::string> ScreenAfter(const std::string& keys) {
     QueueKeys(keys.data(), static_cast<int>(keys.size()));
     EXPECT_THROW(EditCharacters(), QuitRequest) << "the editor returned before the keys ran out";
     ClearQuitRequest();
     std::string error;
-    std::vector<std::string> rows =
-        ReadFramebufferText(CurrentFramebuffer(), dir_.string(), &error);
+    std::vector<std::string> rows = ReadFramebufferText(backend_->Shown(), dir_.string(), &error);
     EXPECT_EQ(error, "");
     return rows;
   }
 
   // The colour of the blank pixel at the left edge of a text row: the
   // foreground colour on the bar, the background colour elsewhere.
-  static int RowShade(int row) { return CurrentFramebuffer().At(1, 16 * row + 1); }
+  int RowShade(int row) const { return backend_->Shown().At(1, 16 * row + 1); }
 
+  NoKeysBackend* backend_ = nullptr;  // owned by the platform while the test runs
   std::size_t saved_memory_ = 0;
   std::size_t free_without_table_ = 0;
   std::filesystem::path old_dir_;

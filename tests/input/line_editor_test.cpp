@@ -30,7 +30,8 @@ class LineEditorTest : public InputTest {
   }
 
   // Runs the editor on the keys; the result, or nullptr when it was still
-  // waiting once the keys ran out.
+  // waiting once the keys ran out (the quit request that ends the keys ends
+  // the line as Enter does, and stands).
   char* Edit(int col, char* text, std::string_view keys) {
     Queue(keys);
     char* result = nullptr;
@@ -40,7 +41,7 @@ class LineEditorTest : public InputTest {
       return nullptr;
     }
     if (result != text) blocks_.push_back(result);
-    return result;
+    return QuitRequested() ? nullptr : result;
   }
 
   std::vector<char*> blocks_;
