@@ -235,3 +235,16 @@ bool SetEntryText(CharEntry& entry, const char* text) {
   entry.Text = copy;
   return true;
 }
+
+void MarkOwnCharacter(char* text, const std::uint8_t* code) {
+  auto* t = reinterpret_cast<std::uint8_t*>(text);
+  for (int i = 0; t[i] != 0;) {
+    if (t[i] < 0x80) {
+      i += 1;
+      continue;
+    }
+    if (t[i + 1] == 0) break;
+    if (t[i] == code[0] && t[i + 1] == code[1]) t[i] = t[i + 1] = '_';
+    i += 2;
+  }
+}

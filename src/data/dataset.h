@@ -73,6 +73,11 @@ bool WriteDatasetTo(DosFile* file);
 // Releases every text and the table.
 void ReleaseCharTable();
 
+// Writes "__" over every occurrence of the character code in text, stepping
+// one byte over ASCII and two over a GB2312 pair: how an entry's text holds
+// its own character.
+void MarkOwnCharacter(char* text, const std::uint8_t* code);
+
 // Replaces an entry's text by a copy of text (allocated; false when there is
 // no memory, and the old text stays).
 bool SetEntryText(CharEntry& entry, const char* text);

@@ -153,20 +153,10 @@ static void BuildSuggestedText(const char* line, const std::uint8_t* character,
   const auto* s = reinterpret_cast<const std::uint8_t*>(phrase);
   const std::size_t n = WholeCharacters(s, std::strlen(phrase), kMaxTextBytes - 1);
   std::memcpy(text, phrase, n);
+  text[n] = '\0';
+  MarkOwnCharacter(text, character);
   text[n] = '=';
   text[n + 1] = '\0';
-  for (std::size_t i = 0; i < n;) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b == character[0] && static_cast<std::uint8_t>(text[i + 1]) == character[1]) {
-      text[i] = '_';
-      text[i + 1] = '_';
-    }
-    i += 2;
-  }
 }
 
 // The suggestions of the last SuggestWords: the editor's suggestion area.

@@ -34,16 +34,3 @@ int FirstSoundAlikeOf(const char* text) {
   if (!IsGbByte(t[i]) || !IsGbByte(t[i + 1])) return 0;
   return SoundAlikeReading(FindCharacterReading(t + i));
 }
-
-void MarkOwnCharacter(char* text, const std::uint8_t* code) {
-  auto* t = reinterpret_cast<std::uint8_t*>(text);
-  for (int i = 0; t[i] != 0;) {
-    if (t[i] < 0x80) {
-      i += 1;
-      continue;
-    }
-    if (t[i + 1] == 0) break;
-    if (t[i] == code[0] && t[i + 1] == code[1]) t[i] = t[i + 1] = '_';
-    i += 2;
-  }
-}

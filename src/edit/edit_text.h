@@ -14,7 +14,3 @@ std::string ShownText(const CharEntry& entry);
 // first Chinese character, 0 when the first byte that is not ASCII is no
 // GB2312 character (or the text is all ASCII).
 int FirstSoundAlikeOf(const char* text);
-
-// Writes "__" over every occurrence of the character code in text, stepping
-// one byte over ASCII and two over a GB2312 pair.
-void MarkOwnCharacter(char* text, const std::uint8_t* code);

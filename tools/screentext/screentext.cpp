@@ -12,12 +12,11 @@
 
 #include "platform/font8x8.h"
 #include "platform/screenshot.h"
+#include "screen/glyph_fonts.h"
 
 static constexpr int kCellWidth = 8;
 static constexpr int kCellHeight = 16;
 static constexpr int kAsciiTop = 4;  // outtextxy draws a cell's letter at pixel row 4
-static constexpr int kGlyphBytes = 32;
-static constexpr std::int64_t kCacheFontBytes = 237632;  // 7426 glyphs, rows 0xA9..0xF7
 
 // Where the glyphs of two 16x16 fonts lead: their bitmaps (all 32 bytes, and
 // rows 1..15 only, for glyphs with a cursor line over them) to the GB2312 code.
@@ -26,15 +25,6 @@ struct GlyphTable {
   std::unordered_map<std::string, std::uint16_t> below_top;
   std::unordered_map<std::uint16_t, std::string> utf8;  // converted on first use
 };
-
-// The glyph number of a code in a font file of the given length, as the
-// program maps it: the symbol rows 0xA1..0xA8 from the start of the file,
-// the rows from 0xA9 on counted back from its end.
-static std::int64_t GlyphNumber(int row_byte, int cell_byte, std::int64_t length) {
-  const int code_index = (row_byte - 0xA9) * 94 + (cell_byte - 0xA1);
-  if (code_index < 0) return code_index + 752;
-  return code_index + (length - kCacheFontBytes) / 32;
-}
 
 // Adds one font file's glyphs; a code already known keeps its first glyph.
 // false when the file is there but cannot be read.
@@ -49,13 +39,16 @@ static bool AddFont(const std::string& path, GlyphTable* table, std::string* err
   }
   const auto length = static_cast<std::int64_t>(bytes.size());
   const std::int64_t glyphs = length / kGlyphBytes;
+  const std::int32_t offset = GlyphOffsetOf(length);
   // The rows from 0xA9 on first: where a short file's symbol rows and its
   // character rows fall on the same glyph, the glyph is the character's.
   for (int pass = 0; pass < 2; ++pass) {
     for (int row = 0xA1; row <= 0xFE; ++row) {
       if ((row >= 0xA9) != (pass == 0)) continue;
       for (int cell = 0xA1; cell <= 0xFE; ++cell) {
-        const std::int64_t g = GlyphNumber(row, cell, length);
+        const std::uint8_t pair[2] = {static_cast<std::uint8_t>(row),
+                                      static_cast<std::uint8_t>(cell)};
+        const std::int64_t g = GlyphNumberOf(pair, offset);
         if (g < 0 || g >= glyphs) continue;
         const std::string glyph =
             bytes.substr(static_cast<std::size_t>(g) * kGlyphBytes, kGlyphBytes);
