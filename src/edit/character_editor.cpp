@@ -29,7 +29,6 @@ struct EditorRecord {
   int reading;           // its reading as chosen at the prompt
   int top;               // EditList index of the first item shown
   int sel;               // row of the bar on the page, 0-based
-  int last_selected;     // EditList index a letter, Enter, an addition or a deletion chose
 };
 
 static EditorRecord Editor;
@@ -102,7 +101,6 @@ static void DeleteItem(int j) {
   RemoveEditItem(j);
   const int count = EditItemCount();
   if (count == 0) Header.CharacterCount--;
-  Editor.last_selected = j < count ? j : count - 1;
 
   if (j == old_count - 1) Editor.sel--;
   // The bar stays on a listed item, also when a letter deleted an item above
@@ -149,7 +147,6 @@ static void EditOwnItem(int j) {
 }
 
 static void ChooseItem(int j) {
-  Editor.last_selected = j;
   if (EditList.items[j].other) return;
   EditOwnItem(j);
 }
@@ -195,7 +192,6 @@ static void AddEntry(bool suggest) {
 
   const bool was_empty = EditItemCount() == 0;
   const int index = AppendOwnItem(slot);
-  Editor.last_selected = index;
   if (m == PageSize()) {
     Editor.top = index / PageSize() * PageSize();
     ClearRowsFrom(1);
@@ -309,7 +305,7 @@ void EditCharacters() {
     if (entered == kPinyinExtended) ReadKey();
     if (entered != kPinyinChosen || !IsCharacterCode(code)) return;
 
-    Editor = EditorRecord{{code[0], code[1]}, ChosenReading, 0, 0, -1};
+    Editor = EditorRecord{{code[0], code[1]}, ChosenReading, 0, 0};
     DrawGlyphAt(30, 0, code);
     DrawSecondaryGlyphAt(32, 0, code);
     char syllable[81];
