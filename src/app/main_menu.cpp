@@ -70,13 +70,11 @@ int MenuChoice(std::uint8_t key) {
 
 int ReadChoice() {
   for (;;) {
-    const std::uint8_t key = ReadKey();
-    if (key == 0) {
-      // An extended key is ignored whole: its scan code is no menu letter
-      // (Del would otherwise read as S and end the program).
-      ReadKey();
-      continue;
-    }
+    // An extended key is ignored whole: its scan code is no menu letter (Del
+    // would otherwise read as S and end the program).
+    std::uint8_t scan;
+    const std::uint8_t key = ReadWholeKey(&scan);
+    if (key == 0) continue;
     if (const int choice = MenuChoice(key); choice != 0) return choice;
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/gb_text.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -109,7 +110,11 @@ std::int16_t& HeaderWord(DatasetHeader& header, int n) {
 }
 
 bool IsKnown(const CharEntry& entry) {
-  return entry.RightCount > 15 && entry.RightCount - entry.WrongCount > 10;
+  // The counts are 16-bit words, and so is their difference: it wraps as
+  // 16-bit arithmetic does. 20000 right and -20000 wrong (a damaged file)
+  // differ by -25536, not 40000, and the entry is not known.
+  const auto margin = static_cast<std::int16_t>(entry.RightCount - entry.WrongCount);
+  return entry.RightCount > 15 && margin > 10;
 }
 
 void SetNewDatasetHeader() {
@@ -237,14 +242,9 @@ bool SetEntryText(CharEntry& entry, const char* text) {
 }
 
 void MarkOwnCharacter(char* text, const std::uint8_t* code) {
-  auto* t = reinterpret_cast<std::uint8_t*>(text);
-  for (int i = 0; t[i] != 0;) {
-    if (t[i] < 0x80) {
-      i += 1;
-      continue;
-    }
-    if (t[i + 1] == 0) break;
-    if (t[i] == code[0] && t[i + 1] == code[1]) t[i] = t[i + 1] = '_';
-    i += 2;
-  }
+  ForEachMixedChar(text, [&](int i, int n) {
+    auto* c = reinterpret_cast<std::uint8_t*>(text + i);
+    if (n == 2 && SameCode(c, code)) c[0] = c[1] = '_';
+    return true;
+  });
 }

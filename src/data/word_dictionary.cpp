@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/dataset.h"
+#include "data/gb_text.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "screen/graphics_setup.h"
@@ -58,18 +59,6 @@ void ReleaseWordBuffer() {
   WordChunkCount = 0;
 }
 
-// Bytes of the mixed string s (ASCII one byte, a GB2312 pair two) that fit in
-// limit bytes without cutting a pair; s holds at least length bytes.
-static std::size_t WholeCharacters(const std::uint8_t* s, std::size_t length, std::size_t limit) {
-  std::size_t n = 0;
-  while (n < length) {
-    const std::size_t step = s[n] < 0x80 ? 1 : 2;
-    if (n + step > limit || n + step > length) break;
-    n += step;
-  }
-  return n;
-}
-
 // Searches the complete lines in [start, end) for the character and appends
 // the lines that hold it to list from slot found on. Returns the new count.
 static int SearchLines(const std::uint8_t* start, const std::uint8_t* end,
@@ -91,7 +80,8 @@ static int SearchLines(const std::uint8_t* start, const std::uint8_t* end,
     if ((hit - after_space) % 2 != 0) continue;
     const auto* line_feed = static_cast<const std::uint8_t*>(std::memchr(hit, '\n', end - hit));
     const std::uint8_t* line_end = line_feed != nullptr ? line_feed : end;
-    const std::size_t kept = WholeCharacters(line, line_end - line, kSuggestionBytes - 1);
+    const auto kept = static_cast<std::size_t>(
+        MixedFitLength(line, static_cast<int>(line_end - line), kSuggestionBytes - 1));
     std::memcpy(list[found], line, kept);
     list[found][kept] = '\0';
     ++found;
@@ -150,8 +140,7 @@ static void BuildSuggestedText(const char* line, const std::uint8_t* character,
                                char (&text)[kMaxTextBytes + 1]) {
   const char* phrase = PhraseOf(line);
   if (*phrase == ' ') ++phrase;
-  const auto* s = reinterpret_cast<const std::uint8_t*>(phrase);
-  const std::size_t n = WholeCharacters(s, std::strlen(phrase), kMaxTextBytes - 1);
+  const int n = MixedFitLength(phrase, kMaxTextBytes - 1);
   std::memcpy(text, phrase, n);
   text[n] = '\0';
   MarkOwnCharacter(text, character);
@@ -166,7 +155,7 @@ int SuggestWords(int slot, const std::uint8_t* character) {
   const int found = SearchWords(character, suggestions);
   if (found == 0) {
     DrawTextAt(20, MessageRow, "No words found, Press any key to continue");
-    ReadKey();
+    WaitAnyKey();
     ClearLineFrom(0, MessageRow);
     return 0;
   }
@@ -184,11 +173,9 @@ int SuggestWords(int slot, const std::uint8_t* character) {
 
   int chosen = -1;
   while (chosen < 0) {
-    const std::uint8_t key = ReadKey();
-    if (key == 0) {
-      ReadKey();  // the scan code of an extended key, which chooses nothing
-      continue;
-    }
+    std::uint8_t scan;
+    const std::uint8_t key = ReadWholeKey(&scan);
+    if (key == 0) continue;  // an extended key chooses nothing
     if (key == kKeyEsc || key == kKeyEnter) return 0;
     const int letter = std::toupper(key);
     if (letter >= 'A' && letter < 'A' + found) chosen = letter - 'A';

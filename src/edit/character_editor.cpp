@@ -10,6 +10,8 @@
 #include <string>
 
 #include "data/dataset.h"
+#include "data/entries.h"
+#include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 #include "data/word_dictionary.h"
 #include "edit/edit_list.h"
@@ -34,7 +36,6 @@ struct EditorRecord {
 static EditorRecord Editor;
 
 static constexpr char kAddHelp[] = "F1=Add character   F2=Suggest words";
-static constexpr char kTableFull[] = "NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD";
 
 // Items on a page: rows 1 to HelpRow - 1.
 static int PageSize() { return HelpRow - 1; }
@@ -47,13 +48,6 @@ static int ShownCount() {
 }
 
 static bool MoreFollow() { return Editor.top + ShownCount() < EditItemCount(); }
-
-// Reads one key; an extended key comes back as 0 with its scan code.
-static std::uint8_t ReadWholeKey(std::uint8_t* scan) {
-  const std::uint8_t key = ReadKey();
-  *scan = key == 0 ? ReadKey() : 0;
-  return key;
-}
 
 static void DrawEditList() {
   ClearRowsFrom(1);
@@ -87,17 +81,8 @@ static void MoveBar(int sel) {
 static void DeleteItem(int j) {
   const int old_count = EditItemCount();
   const int e = EditList.items[j].entry;
-  if (IsKnown(CharTable[e])) Header.KnownCount--;
-  Release(CharTable[e].Text);
-  CharTable[e].Text = nullptr;
-  Header.EntryCount--;
-  const int last = Header.EntryCount;
-  if (e != last) {
-    CharTable[e] = CharTable[last];
-    // The text now belongs to slot e alone.
-    CharTable[last].Text = nullptr;
-    RetargetEditItem(last, e);
-  }
+  const int moved_from = DeleteEntry(e);
+  if (moved_from != e) RetargetEditItem(moved_from, e);
   RemoveEditItem(j);
   const int count = EditItemCount();
   if (count == 0) Header.CharacterCount--;
@@ -155,9 +140,8 @@ static void ChooseItem(int j) {
 // stays on the help row until a key.
 static void RefuseAddition() {
   ClearLineFrom(0, HelpRow);
-  DrawTextAt(5, HelpRow, kTableFull);
-  std::uint8_t scan;
-  ReadWholeKey(&scan);
+  DrawTextAt(5, HelpRow, kTableFullMessage);
+  WaitAnyKey();
   DrawEditList();
 }
 
@@ -165,7 +149,7 @@ static void RefuseAddition() {
 // reading in slot EntryCount, edited at once.
 static void AddEntry(bool suggest) {
   const int m = ShownCount();
-  if (Header.EntryCount >= Capacity) {
+  if (!TableHasRoom()) {
     RefuseAddition();
     return;
   }
@@ -181,14 +165,7 @@ static void AddEntry(bool suggest) {
     RefuseAddition();
     return;
   }
-  entry.Code[0] = Editor.code[0];
-  entry.Code[1] = Editor.code[1];
-  entry.LastRight = static_cast<std::uint8_t>(Header.QuizCounter & 0xFF);
-  entry.Reading = static_cast<std::int16_t>(Editor.reading);
-  entry.RightCount = 0;
-  entry.WrongCount = 1;
-  entry.Lesson = Header.CurrentLesson;
-  Header.EntryCount++;
+  CompleteNewEntry(Editor.code, Editor.reading, Header.CurrentLesson);
 
   const bool was_empty = EditItemCount() == 0;
   const int index = AppendOwnItem(slot);
@@ -280,10 +257,6 @@ static void RunEditList() {
   }
 }
 
-static bool IsCharacterCode(const std::uint8_t* code) {
-  return code[0] >= 0xA1 && code[0] <= 0xFE && code[1] >= 0xA1 && code[1] <= 0xFE;
-}
-
 // The WORD.DIC reading buffer is the editor's while it runs, also when a
 // quit request ends it from inside a key read.
 struct WordBufferHold {
@@ -303,7 +276,7 @@ void EditCharacters() {
     // An extended key leaves the prompt whole: its scan code is no key of
     // the main menu (Down would read as P, Del as S).
     if (entered == kPinyinExtended) ReadKey();
-    if (entered != kPinyinChosen || !IsCharacterCode(code)) return;
+    if (entered != kPinyinChosen || !IsGbPair(code)) return;
 
     Editor = EditorRecord{{code[0], code[1]}, ChosenReading, 0, 0};
     DrawGlyphAt(30, 0, code);

@@ -1,18 +1,21 @@
 #include "edit/edit_list.h"
 
 #include "data/dataset.h"
+#include "data/gb_text.h"
 
 EditListRecord EditList;
 
 bool LeadingRunHolds(const char* text, const std::uint8_t* code) {
   if (text == nullptr) return false;
-  const auto* t = reinterpret_cast<const std::uint8_t*>(text);
-  // Two bytes at a time over the leading Chinese run. A first byte right
-  // before the terminator has no pair and ends the run.
-  for (int i = 0; t[i] >= 0x80 && t[i + 1] != 0; i += 2) {
-    if (t[i] == code[0] && t[i + 1] == code[1]) return true;
-  }
-  return false;
+  // Two bytes at a time over the leading Chinese run, up to the first ASCII
+  // byte.
+  bool holds = false;
+  ForEachMixedChar(text, [&](int i, int n) {
+    if (n == 1) return false;
+    holds = SameCode(reinterpret_cast<const std::uint8_t*>(text + i), code);
+    return !holds;
+  });
+  return holds;
 }
 
 void BuildEditList(const std::uint8_t* code, int reading) {

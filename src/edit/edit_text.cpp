@@ -1,5 +1,6 @@
 #include "edit/edit_text.h"
 
+#include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 
 std::string ShownText(const CharEntry& entry) {
@@ -7,11 +8,10 @@ std::string ShownText(const CharEntry& entry) {
   if (entry.Text == nullptr) return shown;
   const auto* t = reinterpret_cast<const std::uint8_t*>(entry.Text);
   for (int i = 0; t[i] != 0;) {
-    if (t[i] >= 0x80) {
-      // A first byte right before the terminator has no pair: it ends the text.
-      if (t[i + 1] == 0) break;
-      shown += static_cast<char>(t[i]);
-      shown += static_cast<char>(t[i + 1]);
+    const int n = MixedCharBytes(t + i);
+    if (n == 0) break;  // a first byte without its pair ends the text
+    if (n == 2) {
+      shown.append(entry.Text + i, 2);
       i += 2;
     } else if (t[i] == '_' && t[i + 1] == '_') {
       shown += static_cast<char>(entry.Code[0]);
@@ -25,12 +25,10 @@ std::string ShownText(const CharEntry& entry) {
   return shown;
 }
 
-static bool IsGbByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
-
 int FirstSoundAlikeOf(const char* text) {
   const auto* t = reinterpret_cast<const std::uint8_t*>(text);
   int i = 0;
   while (t[i] >= 1 && t[i] <= 127) ++i;
-  if (!IsGbByte(t[i]) || !IsGbByte(t[i + 1])) return 0;
+  if (!IsGbPair(t + i)) return 0;
   return SoundAlikeReading(FindCharacterReading(t + i));
 }

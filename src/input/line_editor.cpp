@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/gb_text.h"
 #include "input/pinyin_entry.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -16,18 +17,6 @@
 // The line is full once its end reaches this column; pinyin mode then
 // finishes the line, and direct typing takes no further character.
 static constexpr int kLastTextColumn = 78;
-
-// How many leading bytes of text fit the work buffer without cutting a
-// GB2312 pair in two.
-static int FittingLength(const std::uint8_t* text) {
-  int i = 0;
-  while (text[i] != 0) {
-    const int step = text[i] >= 0x80 && text[i + 1] != 0 ? 2 : 1;
-    if (i + step > kLineBufferBytes) break;
-    i += step;
-  }
-  return i;
-}
 
 // Direct typing, from the key `first` on (or a key read first when `first`
 // is negative). Returns the key that ended it, Enter or Esc, or -1 for F5.
@@ -72,7 +61,7 @@ char* EditTextLine(int col, int row, char* text) {
   const int old_length = static_cast<int>(std::strlen(text));
   // A text longer than the buffer (written by other means) is edited from
   // the part that fits.
-  int i = FittingLength(old);
+  int i = MixedFitLength(text, kLineBufferBytes);
   const int start_length = i;
   std::memcpy(buffer, old, i);
 
@@ -133,7 +122,7 @@ char* EditTextLine(int col, int row, char* text) {
   char* copy = static_cast<char*>(AllocZeroed(i + 1));
   if (copy == nullptr) {
     DrawMixedAt(30, HelpRow, "Out of memory, save now!");
-    ReadKey();
+    WaitAnyKey();
     return text;
   }
   std::memcpy(copy, buffer, i + 1);

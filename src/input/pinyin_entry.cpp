@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -34,11 +35,6 @@ static constexpr int kListColumn = 11;
 static bool CandidateExists(const char* candidates, int index) {
   const char* c = candidates + 2 * index;
   return c[0] != '\0' && c[1] != '\0';
-}
-
-// Only a code whose two bytes are both 0xA1..0xFE names a glyph of the fonts.
-static bool IsFullCode(const std::uint8_t* code) {
-  return code[0] >= 0xA1 && code[0] <= 0xFE && code[1] >= 0xA1 && code[1] <= 0xFE;
 }
 
 static bool IsPinyinLetter(int k) { return (k >= 'a' && k <= 'z') || k == ':'; }
@@ -119,6 +115,11 @@ int PinyinEntry(std::uint8_t* out) {
     int k = ReadKey();
     if (k >= 'A' && k <= 'Z') k = k - 'A' + 'a';
     if (k == 0) return LeaveEntry(kPinyinExtended);
+    // Control keys other than these four mean nothing here. Handed back as
+    // keys, Ctrl+A and Ctrl+B would read as the results "chosen" and
+    // "extended key" to every caller.
+    if (k < 0x20 && k != kKeyBackspace && k != kKeyEnter && k != kKeyEsc && k != kKeyCtrlR)
+      continue;
 
     if (IsPinyinLetter(k) && n < kMaxLetters) {
       key[n] = static_cast<char>(k);
@@ -162,7 +163,7 @@ int PinyinEntry(std::uint8_t* out) {
     if (k == kKeyCtrlR) {
       // Before the first choice of the run there is nothing to repeat: the
       // key is ignored and the entry goes on.
-      if (!IsFullCode(LastChosenCharacter)) continue;
+      if (!IsGbPair(LastChosenCharacter)) continue;
       out[0] = LastChosenCharacter[0];
       out[1] = LastChosenCharacter[1];
       // The reading is the one the character was chosen with, not that of a

@@ -19,6 +19,9 @@ constexpr int kPinyinBackspace = 8;  // Backspace with nothing typed
 constexpr int kPinyinEnter = 13;
 
 // out points to 2 bytes; out[0] is 0 unless a character was chosen. Returns
-// one of the results above, or any other key that ended the entry.
+// one of the results above, or any other key that ended the entry: a
+// printable key or a byte of 0x7F and above. Control keys other than
+// Backspace, Enter, Esc and Ctrl+R are ignored, so a returned key is never
+// taken for a result (Ctrl+A is byte 1, Ctrl+B byte 2).
 int PinyinEntry(std::uint8_t* out);
 inline int PinyinEntry(char* out) { return PinyinEntry(reinterpret_cast<std::uint8_t*>(out)); }

@@ -33,6 +33,17 @@ std::uint8_t ReadKey() {
   return static_cast<std::uint8_t>(key);
 }
 
+std::uint8_t ReadWholeKey(std::uint8_t* scan) {
+  const std::uint8_t key = ReadKey();
+  *scan = key == 0 ? ReadKey() : 0;
+  return key;
+}
+
+void WaitAnyKey() {
+  std::uint8_t scan;
+  ReadWholeKey(&scan);
+}
+
 void QueueKeys(const char* bytes, int count) {
   for (int i = 0; i < count; ++i) Queue().push_back(static_cast<std::uint8_t>(bytes[i]));
 }

@@ -39,6 +39,14 @@ struct QuitRequest {};
 // Shows the screen, then blocks until a key is there.
 std::uint8_t ReadKey();
 
+// One whole key: the first byte (0 for an extended key), with the scan code
+// of an extended key in *scan (0 for any other key). No scan code is ever
+// left behind for the next reader to take as a key of its own.
+std::uint8_t ReadWholeKey(std::uint8_t* scan);
+
+// "Press any key": waits for one whole key and forgets it.
+void WaitAnyKey();
+
 // Keys queued ahead of the backend's own (tests drive the input operations
 // with them). ReadKey takes queued keys first.
 void QueueKeys(const char* bytes, int count);

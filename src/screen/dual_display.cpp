@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/dataset.h"
+#include "data/gb_text.h"
 #include "platform/files.h"
 #include "screen/glyph_fonts.h"
 #include "screen/graphics_setup.h"
@@ -44,14 +45,12 @@ void DrawDualAt(int col, int row, const char* text) {
   ClearLineFrom(col, row);
   int k = col;  // the next free cell
   int i = 0;
-  while (s[i] != 0) {
-    if (s[i] < 0x80) {
+  for (int n; (n = MixedCharBytes(s + i)) != 0;) {
+    if (n == 1) {
       DrawCharAt(k, row, static_cast<char>(s[i]));
       k += 1;
       i += 1;
     } else {
-      // A first byte right before the terminator has no pair: stop there.
-      if (s[i + 1] == 0) break;
       DrawGlyphAt(k, row, s + i);
       if (ShowsBothForms(s + i)) {
         DrawSecondaryGlyphAt(k + 2, row, s + i);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/dataset.h"
+#include "data/gb_text.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/memory.h"
@@ -73,11 +74,6 @@ static bool FillCache() {
   return ReadBlock(MainFontFile, GlyphCache, kCacheBytes) == kCacheBytes;
 }
 
-// Only codes whose two bytes are both 0xA1..0xFE have a glyph.
-static bool IsGbCode(const std::uint8_t* code) {
-  return code[0] >= 0xA1 && code[0] <= 0xFE && code[1] >= 0xA1 && code[1] <= 0xFE;
-}
-
 // Glyph g of an open font file of `count` glyphs, read into GlyphBuffer; the
 // blank glyph when g lies outside the file or the read fails.
 static const std::uint8_t* FileGlyph(DosFile* file, std::int32_t count, std::int32_t g) {
@@ -135,7 +131,7 @@ void CloseFonts() {
 }
 
 const std::uint8_t* MainGlyph(const std::uint8_t* code) {
-  if (!IsGbCode(code)) return kBlankGlyph;
+  if (!IsGbPair(code)) return kBlankGlyph;
   const std::int32_t g = GlyphNumberOf(code, MainGlyphOffset);
   // The cache holds the first 7426 glyphs of the file; a longer file's last
   // glyphs are read from the file.
@@ -144,7 +140,7 @@ const std::uint8_t* MainGlyph(const std::uint8_t* code) {
 }
 
 static const std::uint8_t* SecondaryGlyph(const std::uint8_t* code) {
-  if (!IsGbCode(code)) return kBlankGlyph;
+  if (!IsGbPair(code)) return kBlankGlyph;
   return FileGlyph(SecondaryFontFile, SecondaryGlyphCount,
                    GlyphNumberOf(code, SecondaryGlyphOffset));
 }

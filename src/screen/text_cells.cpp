@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/dataset.h"
+#include "data/gb_text.h"
 #include "platform/graphics.h"
 #include "screen/glyph_fonts.h"
 #include "screen/graphics_setup.h"
@@ -38,19 +39,14 @@ void DrawTextAt(int col, int row, const char* text) { outtextxy(TextX(col), Text
 
 void DrawMixedAt(int col, int row, const char* text) {
   ClearLineFrom(col, row);
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
-  int i = 0;
-  while (s[i] != 0) {
-    if (s[i] < 0x80) {
-      DrawCharAt(col + i, row, static_cast<char>(s[i]));
-      i += 1;
+  ForEachMixedChar(text, [&](int i, int n) {
+    if (n == 1) {
+      DrawCharAt(col + i, row, text[i]);
     } else {
-      // A first byte right before the terminator has no pair: stop there.
-      if (s[i + 1] == 0) break;
-      DrawGlyphAt(col + i, row, s + i);
-      i += 2;
+      DrawGlyphAt(col + i, row, reinterpret_cast<const std::uint8_t*>(text + i));
     }
-  }
+    return true;
+  });
 }
 
 void ClearLineFrom(int col, int row) {

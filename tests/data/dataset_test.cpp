@@ -150,8 +150,13 @@ TEST_F(DatasetTest, KnownCountIsRecountedAndFollowsTheRule) {
     int wrong;
     bool known;
   };
-  const Case cases[] = {{16, 5, true},  {16, 6, false},    {15, 1, false},
-                        {40, 29, true}, {-20, -40, false}, {32767, 0, true}};
+  // The difference of the two counts is a 16-bit word too: 32767 right and
+  // -1 wrong differ by -32768, 20000 and -20000 by -25536, and neither is
+  // known; 32767 and -32768 wrap back to -1.
+  const Case cases[] = {{16, 5, true},         {16, 6, false},         {15, 1, false},
+                        {40, 29, true},        {-20, -40, false},      {32767, 0, true},
+                        {32767, -1, false},    {20000, -20000, false}, {32767, 32756, true},
+                        {32767, 32757, false}, {-32768, -32768, false}};
   std::string bytes = HeaderBytes({{0, static_cast<int>(std::size(cases))}, {7, 99}, {11, 11}});
   int known = 0;
   for (const Case& c : cases) {

@@ -383,6 +383,12 @@ TEST_F(SuggestWordsTest, SaysSoWhenNoLineHoldsTheCharacter) {
   EXPECT_EQ(Text(shown_[0])[MessageRow],
             std::string(20, ' ') + "No words found, Press any key to continue");
   EXPECT_EQ(Text(CurrentFramebuffer())[MessageRow], "") << "the message is cleared";
+
+  // Any key is a whole key: an arrow's scan code is not left behind for the
+  // editor's list, which would read Up as the letter H.
+  keys_ = {0, 0x48};
+  EXPECT_EQ(SuggestWords(1, kCharacter), 0);
+  EXPECT_TRUE(keys_.empty());
 }
 
 TEST_F(SuggestWordsTest, KeepsTheTextWithinALineWithItsEquals) {

@@ -20,6 +20,7 @@
 #include "data/pinyin_dictionary.h"
 #include "data/word_dictionary.h"
 #include "edit/character_editor.h"
+#include "fixtures/tables.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
@@ -177,32 +178,22 @@ class EditorTest : public ::testing::Test {
     return FindSyllable((std::string(syllable) + "\t").c_str());
   }
 
-  // The table holds the rows and `spare` free slots.
+  // The table holds the rows and `spare` free slots. KnownCount is left at
+  // what the test set.
   static void MakeTable(const std::vector<Row>& rows, int spare = kSpareSlots) {
-    ReleaseCharTable();
-    Capacity = static_cast<int>(rows.size()) + spare;
-    CharTable = static_cast<CharEntry*>(AllocZeroed(sizeof(CharEntry) * Capacity));
-    ASSERT_NE(CharTable, nullptr);
-    Header.EntryCount = static_cast<std::int16_t>(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      CharEntry& entry = CharTable[i];
-      entry.Code[0] = static_cast<std::uint8_t>(rows[i].code[0]);
-      entry.Code[1] = static_cast<std::uint8_t>(rows[i].code[1]);
-      entry.Reading = static_cast<std::int16_t>(Line(rows[i].syllable));
-      ASSERT_GE(entry.Reading, 0) << rows[i].syllable;
-      entry.RightCount = static_cast<std::int16_t>(rows[i].right);
-      entry.WrongCount = static_cast<std::int16_t>(rows[i].wrong);
-      entry.Lesson = 1;
-      entry.FirstSoundAlike = -7;  // so that a recomputation shows
-      ASSERT_TRUE(SetEntryText(entry, rows[i].text));
+    std::vector<TableRow> table;
+    for (const Row& row : rows) {
+      ASSERT_GE(Line(row.syllable), 0) << row.syllable;
+      TableRow entry{row.code, row.syllable, row.text, row.right, row.wrong};
+      entry.first_sound_alike = -7;  // so that a recomputation shows
+      table.push_back(entry);
     }
+    const std::int16_t known = Header.KnownCount;
+    BuildCharTable(table, spare);
+    Header.KnownCount = known;
   }
 
-  static std::vector<std::string> Texts() {
-    std::vector<std::string> texts;
-    for (int i = 0; i < Header.EntryCount; ++i) texts.emplace_back(CharTable[i].Text);
-    return texts;
-  }
+  static std::vector<std::string> Texts() { return TableTexts(); }
 
   // Runs the editor on keys that leave it.
   static void Run(const std::string& keys) {

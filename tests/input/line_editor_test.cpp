@@ -177,4 +177,37 @@ TEST_F(LineEditorTest, NoMemoryForTheLongerTextKeepsTheOld) {
   EXPECT_EQ(std::string(result), "abc");
   EXPECT_EQ(RowText(HelpRow), std::string(30, ' ') + "Out of memory, save now!");
   EXPECT_EQ(QueuedKeyCount(), 0);  // the key after the message was read
+
+  // An extended key there is read whole: no scan code is left for the
+  // caller, which would take Up for the letter H.
+  ASSERT_EQ(Edit(5, text, "ma13\r\0\x48"sv), text);
+  EXPECT_EQ(QueuedKeyCount(), 0);
+}
+
+// Ctrl+A and Ctrl+B mean nothing in either mode: what was typed before and
+// after them is kept, and Ctrl+B followed by '?' (the scan code of F5) is no
+// request to delete the entry.
+TEST_F(LineEditorTest, ControlKeysLeaveTheTextAlone) {
+  struct Case {
+    std::string_view keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {" abc\x01 xyz\r", "__ abc xyz"},
+      {"\x01 xyz\r", "__ xyz"},
+      {"ab\x1b\x01 xyz\r", "__ xyz"},
+      {"\x02? xyz\r", "__? xyz"},
+      {" abc\x1b\x02?\r", "__ abc?"},
+      {"ma1\x01\x02"
+       "3\r",
+       "__" + Char(13)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("keys " + Printable(c.keys));
+    char* text = Stored("__");
+    char* result = Edit(5, text, c.keys);
+    ASSERT_NE(result, nullptr) << "still waiting";
+    EXPECT_EQ(std::string(result), c.result);
+    EXPECT_EQ(QueuedKeyCount(), 0);
+  }
 }

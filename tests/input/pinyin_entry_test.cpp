@@ -144,6 +144,16 @@ TEST_F(PinyinEntryTest, EditingKeysAndReturnedKeys) {
       {"ma\r", kPinyinEnter, ""},
       {"ma1\b\r", kPinyinEnter, ""},
       {"\xB0", 0xB0, ""},
+      {"ma\x7f", 0x7F, ""},
+      // Control keys other than Backspace, Enter, Esc and Ctrl+R are ignored:
+      // Ctrl+A and Ctrl+B are the bytes of the results "chosen" and "extended
+      // key", and would read as those.
+      {"ma\x01", -1, kPinyinLabel + "ma"},
+      {"ma\x02", -1, kPinyinLabel + "ma"},
+      {"\x01", -1, kPinyinLabel},
+      {"\x02\x3f", '?', ""},
+      {"ma\t\x1f\x03", -1, kPinyinLabel + "ma"},
+      {"ma1\x01\x02", -1, kPinyinLabel + "ma1     > " + Choices(10, 10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("keys " + Printable(c.keys));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 #include "edit/edit_text.h"
 #include "platform/files.h"
@@ -36,8 +37,6 @@ struct ListEntry {
   std::string pinyin;  // empty: the character's first line
   std::string text;    // with the character itself
 };
-
-bool IsGbByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 
 // Whether the characters of TONEPY.DIC line `line` hold the code as one of
 // their pairs.

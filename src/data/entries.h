@@ -1,0 +1,26 @@
+// Adding and deleting entries of the CharTable, with the header's counters
+// that follow from them. The editor, the import and the quiz all keep the
+// table through these.
+#pragma once
+
+#include <cstdint>
+
+// What the learner is told when the table has no free slot left.
+constexpr char kTableFullMessage[] = "NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD";
+
+// Whether slot EntryCount is free for a new entry.
+bool TableHasRoom();
+
+// Completes slot EntryCount as a new entry and counts it (EntryCount + 1):
+// the character's code, the reading, LastRight the low 8 bits of
+// QuizCounter, RightCount 0, WrongCount 1, the lesson given. The slot's Text
+// is the caller's: set it before (SetEntryText), it stays as it is. Returns
+// the slot. The table must have room.
+int CompleteNewEntry(const std::uint8_t* code, int reading, int lesson);
+
+// Deletes entry e: KnownCount - 1 when it was known, its text released, and
+// the last entry of the table moved into slot e (EntryCount - 1). Returns the
+// slot the moved entry came from, e itself when e was the last one.
+// CharacterCount is the caller's, as only it knows what the character still
+// has.
+int DeleteEntry(int e);
