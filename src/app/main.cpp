@@ -64,8 +64,11 @@ int main(int argc, char** argv) {
 
   const StartUpResult started = StartUp(DatasetFileName(command.name));
   if (!started.ok) {
-    if (!started.message.empty()) {
+    // The system's text only where a system call failed.
+    if (!started.message.empty() && started.system_error != 0) {
       ConsoleError("%s: %s\n", started.message.c_str(), std::strerror(started.system_error));
+    } else if (!started.message.empty()) {
+      ConsoleError("%s\n", started.message.c_str());
     }
     StopPlatform();
     return kExitFailed;

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cerrno>
+#include <string>
 
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
@@ -30,7 +31,11 @@ StartUpResult Failure(const char* message, int system_error) {
   return result;
 }
 
+// A failure whose system error is errno at the failure: each step starts
+// with errno 0, so a failure that no system call met carries none.
 StartUpResult Failure(const std::string& message) { return Failure(message.c_str(), errno); }
+
+constexpr char kCannotSave[] = "\n\rDatabase file can't be saved in its folder!";
 
 void SeedFromTimeOfDay() { SeedRandom(static_cast<std::uint32_t>(ClockSeconds())); }
 
@@ -44,6 +49,8 @@ StartUpResult OpenDataset() {
       // It is there but cannot be opened: never offer to create it anew.
       return Failure("\n\rCan't open database file!", open_error);
     }
+    // Found out before the learner does any work, not at the end.
+    if (!DatasetCanBeSaved(name)) return Failure(kCannotSave, errno);
     ConsoleOut("Create new database file: %s? (y/n) ", name);
     const int answer = ConsoleReadKey();
     if (answer != 'y' && answer != 'Y') return Failure("\n\rDatabase file not found!", open_error);
@@ -57,14 +64,59 @@ StartUpResult OpenDataset() {
     DatasetFile = nullptr;
     return Failure("\n\rDatabase file is in use by another run of Tavilu!", lock_error);
   }
+  // The lock is ours, so a stale new version beside it is no other run's.
+  if (!DatasetCanBeSaved(name)) return Failure(kCannotSave, errno);
   return {};
 }
+
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Says on the console what the load of a damaged dataset dropped or repaired,
+// and where the save will keep the damaged file.
+void ReportRepairs(const std::string& dated_stamp) {
+  const DatasetRepairs& r = LoadRepairs;
+  std::string what;
+  auto add = [&what](const std::string& line) { what += "  " + line + "\n"; };
+  if (r.header_bytes != 0) {
+    add("the header is cut short (" + Plural(r.header_bytes, "byte", "bytes") +
+        " of 40): loaded as a new dataset");
+  }
+  if (r.negative_count) add("the entry count is negative: read as 0");
+  if (r.missing_entries != 0) {
+    add(Plural(r.missing_entries, "entry", "entries") +
+        " counted in the header but not in the file (it is cut short): dropped");
+  }
+  if (r.cut_last_text != 0) add("the last text line has no line end: kept as far as it goes");
+  if (r.long_lines != 0) {
+    add(Plural(r.long_lines, "text line", "text lines") +
+        " longer than 78 bytes (lines run together): kept whole");
+  }
+  if (r.nul_texts != 0)
+    add(Plural(r.nul_texts, "text holds", "texts hold") + " a NUL byte: cut there");
+  if (r.tail_bytes != 0) {
+    add(Plural(r.tail_bytes, "byte", "bytes") +
+        " after the last entry counted in the header: dropped");
+  }
+  ConsoleError(
+      "%s is damaged; it was loaded as far as it is whole:\n%s"
+      "The save keeps the damaged file as %s.bak%s and leaves %s.bak as it is.\n",
+      DatasetName.c_str(), what.c_str(), DatasetName.c_str(), dated_stamp.c_str(),
+      DatasetName.c_str());
+}
+
+// Empty for a sound dataset; the stamp of the damaged file's own backup else.
+std::string DamagedStamp;
 
 }  // namespace
 
 StartUpResult StartUp(const std::string& name) {
   DatasetName = name;
 
+  DamagedStamp.clear();
+
+  errno = 0;
   if (StartUpResult opened = OpenDataset(); !opened.ok) return opened;
 
   // LoadDataset fails only when memory runs out; a block refused by the
@@ -75,11 +127,19 @@ StartUpResult StartUp(const std::string& name) {
   // From here on closing the window or a quit signal saves the dataset.
   CatchQuitSignals();
   if (Header.FormatVersion < kFormatVersion) {
-    return Failure("Database is from version 1.0\n\rUse Vexlo11.exe to convert first\n\r", errno);
+    return Failure("Database is from version 1.0\n\rUse Vexlo11.exe to convert first\n\r", 0);
+  }
+  // What the damaged file held beyond what loaded stays in a backup of its
+  // own; the backup of the last sound version is not rotated out.
+  if (LoadRepairs.Any()) {
+    DamagedStamp = DatedBackupStamp();
+    ReportRepairs(DamagedStamp);
   }
 
+  errno = 0;
   if (std::string failure = LoadDiffTable(); !failure.empty()) return Failure(failure);
 
+  errno = 0;
   DosFile* pinyin = OpenDataFile("TONEPY.DIC");
   if (pinyin == nullptr) return Failure("Pinyin dictionary file TONEPY.DIC not found.\n\r", errno);
   const int loaded = LoadPinyinDictionary(pinyin);
@@ -87,11 +147,13 @@ StartUpResult StartUp(const std::string& name) {
   CloseFile(pinyin);
   if (loaded == 1) return Failure("", load_error);  // its message is already printed
   if (loaded != 0) {
-    return Failure("Pinyin dictionary file TONEPY.DIC is damaged.\n\r", EINVAL);
+    return Failure("Pinyin dictionary file TONEPY.DIC is damaged.\n\r", 0);
   }
 
+  errno = 0;
   if (std::string failure = OpenWordDictionary(); !failure.empty()) return Failure(failure);
 
+  errno = 0;
   if (std::string failure = OpenFonts(SeedFromTimeOfDay); !failure.empty()) {
     return Failure(failure);
   }
@@ -99,12 +161,12 @@ StartUpResult StartUp(const std::string& name) {
   if (!AllocatePrinterBuffer()) return Failure("Allocating memory for printer buffer", ENOMEM);
 
   SetWindowTitle(DatasetName);
-  if (!StartGraphics()) return Failure("Problem with graphics system\n\r", errno);
+  if (!StartGraphics()) return Failure("Problem with graphics system\n\r", 0);
   return {};
 }
 
 bool ShutDown() {
-  const bool saved = SaveDataset(DatasetName.c_str());
+  const bool saved = SaveDataset(DatasetName.c_str(), DamagedStamp);
   const int save_error = errno;
   ReleaseCharTable();
   CloseFonts();

@@ -1,16 +1,20 @@
 #include "data/dataset.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "data/gb_text.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 DatasetHeader Header{};
 CharEntry* CharTable = nullptr;
 int Capacity = 0;
+DatasetRepairs LoadRepairs;
 
 namespace {
 
@@ -57,22 +61,101 @@ void EncodeEntry(const CharEntry& entry, std::uint8_t* bytes) {
 
 // Reads the text line of an entry, up to and including its line feed, which
 // is dropped. The system writes at most 78 bytes; a longer line (a file
-// written by other means) is kept whole rather than cut. A missing line at the
-// end of the file is an empty text. nullptr when there is no memory.
+// written by other means, or two lines run together) is kept whole rather
+// than cut. A missing line at the end of the file is an empty text. What was
+// repaired is noted in LoadRepairs. nullptr when there is no memory.
 char* ReadTextLine(DosFile* file) {
   std::string text;
   char part[kMaxTextBytes + 2];
+  bool ended = false;
   for (;;) {
     const std::size_t got = ReadLine(file, part, sizeof part);
     if (got == 0) break;
     if (part[got - 1] == '\n') {
       text.append(part, got - 1);
+      ended = true;
       break;
     }
     text.append(part, got);
   }
+  if (!ended) LoadRepairs.cut_last_text = 1;
+  if (text.size() > static_cast<std::size_t>(kMaxTextBytes)) LoadRepairs.long_lines++;
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) LoadRepairs.nul_texts++;
   return CopyText(text.data(), text.size());
 }
+
+// The file's bytes: the header words, then each entry's 13 bytes, its text
+// and a line feed.
+std::string EncodeDataset() {
+  std::size_t size = kHeaderWords * 2;
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const char* text = CharTable[i].Text;
+    size += kStoredEntryBytes + (text != nullptr ? std::strlen(text) : 0) + 1;
+  }
+  std::string bytes(size, '\0');
+  auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
+  for (int n = 0; n < kHeaderWords; ++n, out += 2) PutWord(out, HeaderWord(Header, n));
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const CharEntry& entry = CharTable[i];
+    EncodeEntry(entry, out);
+    out += kStoredEntryBytes;
+    if (entry.Text != nullptr) {
+      const std::size_t length = std::strlen(entry.Text);
+      std::memcpy(out, entry.Text, length);
+      out += length;
+    }
+    *out++ = '\n';
+  }
+  return bytes;
+}
+
+std::string& DatedBackupMade() {
+  static std::string name;
+  return name;
+}
+
+// Keeps the version at `target` that the save is about to replace, as
+// `target`.bak or, with a stamp, as a dated backup of its own. A second name
+// (a hard link) is made first, so the dataset keeps its own name until the
+// new version replaces it, and the backup name is replaced in one rename, so
+// that some backup is there at every moment. Where the file system has no
+// hard links the dataset itself is renamed; `moved_to` then names it, for
+// putting it back if the save fails after all.
+void KeepPreviousVersion(const std::string& target, const std::string& stamp,
+                         std::string* moved_to) {
+  if (stamp.empty()) {
+    const std::string link_name = target + kBackupLinkSuffix;
+    const std::string backup = target + kBackupSuffix;
+    DeleteFile(link_name.c_str());  // left by an interrupted save
+    if (LinkFile(target.c_str(), link_name.c_str())) {
+      RenameFile(link_name.c_str(), backup.c_str());
+      // Two names of one file (a backup made by an interrupted save): the
+      // rename does nothing and the link is left over.
+      DeleteFile(link_name.c_str());
+    } else if (errno != EEXIST && RenameFile(target.c_str(), backup.c_str())) {
+      *moved_to = backup;
+    }
+    return;
+  }
+  for (int attempt = 1; attempt <= 99; ++attempt) {
+    std::string name = target + kBackupSuffix + stamp;
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    if (LinkFile(target.c_str(), name.c_str())) {
+      DatedBackupMade() = name;
+      return;
+    }
+    if (errno == EEXIST) continue;
+    if (!FileExists(name.c_str()) && RenameFile(target.c_str(), name.c_str())) {
+      DatedBackupMade() = name;
+      *moved_to = name;
+    }
+    return;
+  }
+}
+
+// The longest name a save may create beside the dataset: the dated backup
+// with its -99.
+constexpr std::size_t kLongestSuffix = sizeof ".bak-YYYYMMDD-HHMMSS-99" - 1;
 
 }  // namespace
 
@@ -126,16 +209,22 @@ void SetNewDatasetHeader() {
 
 int LoadDataset(DosFile* file) {
   ReleaseCharTable();
+  LoadRepairs = DatasetRepairs{};
 
   std::uint8_t words[kHeaderWords * 2];
-  if (ReadFile(file, words, sizeof words) < sizeof words) {
+  const std::size_t header_got = ReadFile(file, words, sizeof words);
+  if (header_got < sizeof words) {
     SetNewDatasetHeader();
+    LoadRepairs.header_bytes = static_cast<int>(header_got);
   } else {
     for (int n = 0; n < kHeaderWords; ++n) HeaderWord(Header, n) = ReadWord(words + 2 * n);
     Header.KnownCount = 0;
   }
   // A negative count (a damaged header) holds no entries.
-  if (Header.EntryCount < 0) Header.EntryCount = 0;
+  if (Header.EntryCount < 0) {
+    Header.EntryCount = 0;
+    LoadRepairs.negative_count = true;
+  }
 
   // The table never grows past what EntryCount can count.
   Capacity = Header.EntryCount + kSpareSlots;
@@ -149,6 +238,7 @@ int LoadDataset(DosFile* file) {
   for (int i = 0; i < Header.EntryCount; ++i) {
     std::uint8_t stored[kStoredEntryBytes];
     if (ReadFile(file, stored, sizeof stored) < sizeof stored) {
+      LoadRepairs.missing_entries = Header.EntryCount - i;
       Header.EntryCount = static_cast<std::int16_t>(i);
       break;
     }
@@ -162,38 +252,49 @@ int LoadDataset(DosFile* file) {
       return 1;
     }
   }
+  // Bytes after the last entry (a count smaller than the entries there) are
+  // not part of the dataset; a save drops them.
+  if (LoadRepairs.missing_entries == 0 && header_got == sizeof words) {
+    const std::int64_t length = FileLength(file);
+    const std::int64_t at = TellFile(file);
+    if (length > at && at >= 0) LoadRepairs.tail_bytes = length - at;
+  }
   return 0;
 }
 
 bool WriteDatasetTo(DosFile* file) {
-  std::uint8_t words[kHeaderWords * 2];
-  for (int n = 0; n < kHeaderWords; ++n) PutWord(words + 2 * n, HeaderWord(Header, n));
-  if (WriteFile(file, words, sizeof words) != sizeof words) return false;
-
-  for (int i = 0; i < Header.EntryCount; ++i) {
-    const CharEntry& entry = CharTable[i];
-    std::uint8_t stored[kStoredEntryBytes];
-    EncodeEntry(entry, stored);
-    if (WriteFile(file, stored, sizeof stored) != sizeof stored) return false;
-    const char* text = entry.Text != nullptr ? entry.Text : "";
-    const std::size_t length = std::strlen(text);
-    if (WriteFile(file, text, length) != length) return false;
-    if (WriteFile(file, "\n", 1) != 1) return false;
-  }
-  return true;
+  // One write of the whole file.
+  const std::string bytes = EncodeDataset();
+  return WriteFile(file, bytes.data(), bytes.size()) == bytes.size();
 }
 
-bool SaveDataset(const char* path) {
+std::string DatedBackupStamp() {
+  const DosDate date = SystemDate();
+  const int seconds = TimeOfDaySeconds();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "-%04d%02d%02d-%02d%02d%02d", date.year % 10000, date.month,
+                date.day, seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return stamp;
+}
+
+const std::string& LastDatedBackup() { return DatedBackupMade(); }
+
+bool SaveDataset(const char* path, const std::string& dated_stamp) {
+  DatedBackupMade().clear();
   // A dataset reached through a symbolic link is saved where the link points,
   // so that the link stays and the file behind it is the one that changes.
   const std::string target = ResolvedPath(path);
-  const std::string fresh = target + ".new";
-  const std::string backup = target + ".bak";
+  const std::string fresh = target + kNewSuffix;
 
-  DosFile* file = OpenFile(fresh.c_str(), OpenMode::kCreate);
+  // A new version left by an interrupted save (or anything planted under its
+  // name, a symbolic link included) is removed, never reused or followed: the
+  // new version is always a file of our own, made afresh.
+  DeleteFile(fresh.c_str());
+  DosFile* file = CreateNewFile(fresh.c_str());
   if (file == nullptr) return false;
+  const bool replacing = FileExists(target.c_str());
   // The new version is as private as the old one.
-  if (FileExists(target.c_str())) CopyPermissions(target.c_str(), fresh.c_str());
+  if (replacing) CopyPermissions(target.c_str(), file);
   const bool written = WriteDatasetTo(file) && SyncFile(file);
   const int write_error = errno;
   CloseFile(file);
@@ -203,24 +304,37 @@ bool SaveDataset(const char* path) {
     return false;
   }
 
-  // The previous version stays beside the dataset as its backup. A hard link
-  // keeps the dataset's own name in place until the rename replaces it in one
-  // step, so that at no moment is there no dataset.
-  if (FileExists(target.c_str())) {
-    DeleteFile(backup.c_str());
-    if (!LinkFile(target.c_str(), backup.c_str())) {
-      // No hard links here: copy by renaming; the new file follows at once.
-      RenameFile(target.c_str(), backup.c_str());
-    }
-  }
+  std::string moved_to;
+  if (replacing) KeepPreviousVersion(target, dated_stamp, &moved_to);
   if (!RenameFile(fresh.c_str(), target.c_str())) {
     const int rename_error = errno;
-    if (!FileExists(target.c_str())) RenameFile(backup.c_str(), target.c_str());
+    if (!moved_to.empty() && !FileExists(target.c_str())) {
+      RenameFile(moved_to.c_str(), target.c_str());
+    }
     DeleteFile(fresh.c_str());
     errno = rename_error;
     return false;
   }
   SyncFolderOf(target.c_str());
+  return true;
+}
+
+bool DatasetCanBeSaved(const char* path) {
+  const std::string target = ResolvedPath(path);
+  const std::string folder = FolderOf(target.c_str());
+  const std::size_t slash = target.rfind('/');
+  const std::size_t base = slash == std::string::npos ? target.size() : target.size() - slash - 1;
+  if (base + kLongestSuffix > static_cast<std::size_t>(LongestNameIn(folder)) ||
+      target.size() + kLongestSuffix >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const std::string fresh = target + kNewSuffix;
+  DeleteFile(fresh.c_str());
+  DosFile* probe = CreateNewFile(fresh.c_str());
+  if (probe == nullptr) return false;
+  CloseFile(probe);
+  DeleteFile(fresh.c_str());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/files.h"
 
@@ -57,15 +58,55 @@ bool IsKnown(const CharEntry& entry);
 // FormatVersion 11.
 void SetNewDatasetHeader();
 
-// Reads the open dataset file (at its start) into Header and a new CharTable.
-// 0 on success, 1 when the table or a text cannot be allocated.
+// What the last LoadDataset had to drop or repair in a damaged file; all zero
+// for a sound one (an empty file is a sound new dataset).
+struct DatasetRepairs {
+  int header_bytes = 0;         // a header cut short: the file loaded as a new dataset
+  int missing_entries = 0;      // entries the header counts that the file does not hold whole
+  int cut_last_text = 0;        // 1 when the file ends inside the last text line
+  int long_lines = 0;           // text lines longer than 78 bytes (lines run together), kept whole
+  int nul_texts = 0;            // texts holding a NUL byte, cut there
+  std::int64_t tail_bytes = 0;  // bytes after the last entry, not part of the dataset
+  bool negative_count = false;  // a negative EntryCount, read as 0
+
+  bool Any() const {
+    return header_bytes != 0 || missing_entries != 0 || cut_last_text != 0 || nul_texts != 0 ||
+           tail_bytes != 0 || negative_count;
+  }
+};
+extern DatasetRepairs LoadRepairs;
+
+// Reads the open dataset file (at its start) into Header and a new CharTable,
+// noting in LoadRepairs what it dropped or repaired. 0 on success, 1 when the
+// table or a text cannot be allocated.
 int LoadDataset(DosFile* file);
 
-// Writes Header and the entries in use as a new file beside the dataset,
-// syncs it and puts it in the dataset's place, keeping the previous version
-// as `path`.bak. true on success; on failure the dataset file is as it was and
+// The names a save creates beside the dataset `path`: the new version, the
+// link that becomes the backup, the backup.
+constexpr const char* kNewSuffix = ".new";
+constexpr const char* kBackupLinkSuffix = ".bak.new";
+constexpr const char* kBackupSuffix = ".bak";
+// The stamp of a damaged dataset's own backup, `path`.bak-YYYYMMDD-HHMMSS,
+// from the platform's clock now: "-YYYYMMDD-HHMMSS". The save adds -2..-99
+// when that name is taken.
+std::string DatedBackupStamp();
+
+// Writes Header and the entries in use as a new file beside the dataset
+// (created afresh, never through a link), syncs it and puts it in the
+// dataset's place in one rename. The version it replaces becomes `path`.bak;
+// with a dated_stamp (a damaged dataset's run) it goes to `path`.bak<stamp>
+// instead and `path`.bak stays as it is. At no moment is there no dataset or
+// no backup. true on success; on failure the dataset file is as it was and
 // errno tells why.
-bool SaveDataset(const char* path);
+bool SaveDataset(const char* path, const std::string& dated_stamp = "");
+// The dated backup the last SaveDataset made (empty when it made none).
+const std::string& LastDatedBackup();
+
+// Whether a save of the dataset `path` can be done: every name it creates
+// fits the folder's longest name, and a new file can be made there (a
+// stale new version from an interrupted save is removed). false with errno
+// (ENAMETOOLONG, EACCES, EROFS, ...) when it cannot.
+bool DatasetCanBeSaved(const char* path);
 
 // The bytes SaveDataset writes, in order (for tools and tests).
 bool WriteDatasetTo(DosFile* file);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,6 +107,14 @@ DosFile* OpenFile(const char* path, OpenMode mode) {
     errno = EISDIR;
     return nullptr;
   }
+  auto* file = new DosFile;
+  file->fd = fd;
+  return file;
+}
+
+DosFile* CreateNewFile(const char* path) {
+  const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
   auto* file = new DosFile;
   file->fd = fd;
   return file;
@@ -238,16 +247,27 @@ bool CopyPermissions(const char* from, const char* to) {
   return stat(from, &st) == 0 && chmod(to, st.st_mode & 07777) == 0;
 }
 
-bool SyncFolderOf(const char* path) {
+std::string FolderOf(const char* path) {
   std::string folder = path;
   const std::size_t slash = folder.rfind('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-  } else if (slash == 0) {
-    folder = "/";
-  } else {
-    folder.resize(slash);
-  }
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  folder.resize(slash);
+  return folder;
+}
+
+long LongestNameIn(const std::string& folder) {
+  const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? longest : NAME_MAX;
+}
+
+bool CopyPermissions(const char* from, DosFile* to) {
+  struct stat st;
+  return stat(from, &st) == 0 && fchmod(to->fd, st.st_mode & 07777) == 0;
+}
+
+bool SyncFolderOf(const char* path) {
+  const std::string folder = FolderOf(path);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = fsync(fd) == 0;

@@ -17,6 +17,9 @@ enum class OpenMode {
 
 // nullptr when the file cannot be opened.
 DosFile* OpenFile(const char* path, OpenMode mode);
+// Creates a file that did not exist, read and write: never through a symbolic
+// link and never an existing file (errno EEXIST when the name is taken).
+DosFile* CreateNewFile(const char* path);
 void CloseFile(DosFile* file);  // nullptr is allowed
 
 // Block transfers from the current position; they return the bytes moved.
@@ -53,8 +56,13 @@ bool LinkFile(const char* existing, const char* link);
 std::string ResolvedPath(const char* path);
 // Gives `to` the permission bits of `from`.
 bool CopyPermissions(const char* from, const char* to);
+bool CopyPermissions(const char* from, DosFile* to);
 // Makes a finished rename durable: syncs the folder that holds path.
 bool SyncFolderOf(const char* path);
+// The folder that holds path ("." for a bare name).
+std::string FolderOf(const char* path);
+// The longest file name the folder takes (NAME_MAX where it cannot tell).
+long LongestNameIn(const std::string& folder);
 
 // The system's text for the most recent failure (strerror of errno).
 const char* SystemErrorText();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -107,7 +109,7 @@ TEST_F(DatasetTest, RoundTripIsByteExact) {
   EXPECT_EQ(ReadWholeFile(path_), expected);
 }
 
-TEST_F(DatasetTest, ShortAndCutFilesLoadWhatIsWhole) {
+TEST_F(DatasetTest, ShortAndCutFilesLoadWhatIsWholeAndNoteWhatWasRepaired) {
   const std::string entry = EntryBytes("\xB0\xA1", 1, 2, 3, 1, 1, 0, "ab");
   struct Case {
     const char* what;
@@ -115,17 +117,41 @@ TEST_F(DatasetTest, ShortAndCutFilesLoadWhatIsWhole) {
     int entries;
     int capacity;
     bool new_header;
+    DatasetRepairs repairs;
+  };
+  auto repairs = [](int header, int missing, int cut, int long_lines, std::int64_t tail,
+                    bool negative) {
+    DatasetRepairs r;
+    r.header_bytes = header;
+    r.missing_entries = missing;
+    r.cut_last_text = cut;
+    r.long_lines = long_lines;
+    r.tail_bytes = tail;
+    r.negative_count = negative;
+    return r;
   };
   const Case cases[] = {
-      {"empty file", "", 0, 100, true},
-      {"10 bytes of a header", std::string(10, '\x07'), 0, 100, true},
-      {"39 bytes of a header", HeaderBytes({{0, 2}}).substr(0, 39), 0, 100, true},
+      {"empty file", "", 0, 100, true, {}},
+      {"10 bytes of a header", std::string(10, '\x07'), 0, 100, true, repairs(10, 0, 0, 0, 0, 0)},
+      {"39 bytes of a header", HeaderBytes({{0, 2}}).substr(0, 39), 0, 100, true,
+       repairs(39, 0, 0, 0, 0, 0)},
       {"one whole entry of three, then 5 bytes",
-       HeaderBytes({{0, 3}, {3, 7}, {11, 11}}) + entry + entry.substr(0, 5), 1, 103, false},
-      {"header only, count 2", HeaderBytes({{0, 2}, {11, 11}}), 0, 102, false},
+       HeaderBytes({{0, 3}, {3, 7}, {11, 11}}) + entry + entry.substr(0, 5), 1, 103, false,
+       repairs(0, 2, 0, 0, 0, 0)},
+      {"header only, count 2", HeaderBytes({{0, 2}, {11, 11}}), 0, 102, false,
+       repairs(0, 2, 0, 0, 0, 0)},
       {"13 bytes and no text line", HeaderBytes({{0, 1}, {11, 11}}) + entry.substr(0, 13), 1, 101,
-       false},
-      {"negative count", HeaderBytes({{0, -4}, {11, 11}}) + entry, 0, 100, false},
+       false, repairs(0, 0, 1, 0, 0, 0)},
+      {"text cut inside", HeaderBytes({{0, 1}, {11, 11}}) + entry.substr(0, 14), 1, 101, false,
+       repairs(0, 0, 1, 0, 0, 0)},
+      {"negative count", HeaderBytes({{0, -4}, {11, 11}}) + entry, 0, 100, false,
+       repairs(0, 0, 0, 0, 16, true)},
+      {"count 1 of 2 entries", HeaderBytes({{0, 1}, {11, 11}}) + entry + entry, 1, 101, false,
+       repairs(0, 0, 0, 0, 16, 0)},
+      {"two lines run together",
+       HeaderBytes({{0, 2}, {11, 11}}) + entry.substr(0, 15) + std::string(70, 'x') + entry, 1, 102,
+       false, repairs(0, 1, 0, 1, 0, 0)},
+      {"a sound file", HeaderBytes({{0, 2}, {11, 11}}) + entry + entry, 2, 102, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,8 +166,21 @@ TEST_F(DatasetTest, ShortAndCutFilesLoadWhatIsWhole) {
       EXPECT_EQ(Header.Reserved[0], 0);
     }
     for (int i = 0; i < Header.EntryCount; ++i) EXPECT_NE(CharTable[i].Text, nullptr);
+    EXPECT_EQ(LoadRepairs.header_bytes, c.repairs.header_bytes);
+    EXPECT_EQ(LoadRepairs.missing_entries, c.repairs.missing_entries);
+    EXPECT_EQ(LoadRepairs.cut_last_text, c.repairs.cut_last_text);
+    EXPECT_EQ(LoadRepairs.long_lines, c.repairs.long_lines);
+    EXPECT_EQ(LoadRepairs.tail_bytes, c.repairs.tail_bytes);
+    EXPECT_EQ(LoadRepairs.negative_count, c.repairs.negative_count);
+    EXPECT_EQ(LoadRepairs.Any(), c.repairs.Any());
     ReleaseCharTable();
   }
+  // A long line alone is kept whole and written back as it is: no repair.
+  ASSERT_EQ(Load(HeaderBytes({{0, 1}, {11, 11}}) +
+                 EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, std::string(90, 'x'))),
+            0);
+  EXPECT_EQ(LoadRepairs.long_lines, 1);
+  EXPECT_FALSE(LoadRepairs.Any());
 }
 
 TEST_F(DatasetTest, KnownCountIsRecountedAndFollowsTheRule) {
@@ -236,6 +275,83 @@ TEST_F(DatasetTest, SaveKeepsPermissionsAndSymbolicLinks) {
   EXPECT_EQ(real_stat.st_mode & 0777, 0600u);
   EXPECT_EQ(ReadWholeFile(real).substr(6, 2), std::string("\x0F\x00", 2));
   EXPECT_EQ(ReadWholeFile(real + ".bak"), original);
+}
+
+TEST_F(DatasetTest, SaveNeverWritesThroughWhatIsPlantedBesideTheDataset) {
+  const std::string original =
+      HeaderBytes({{0, 1}, {11, 11}}) + EntryBytes("\xB0\xA1", 0, 0, 0, 1, 1, 0, "old");
+  const std::string victim = dir_.File("victim");
+  for (const char* planted : {kNewSuffix, kBackupLinkSuffix, kBackupSuffix}) {
+    SCOPED_TRACE(planted);
+    WriteWholeFile(victim, "not yours");
+    std::remove((path_ + kNewSuffix).c_str());
+    std::remove((path_ + kBackupLinkSuffix).c_str());
+    std::remove((path_ + kBackupSuffix).c_str());
+    ASSERT_EQ(symlink(victim.c_str(), (path_ + planted).c_str()), 0);
+    ASSERT_EQ(Load(original), 0);
+    ASSERT_TRUE(SetEntryText(CharTable[0], "new"));
+    ASSERT_TRUE(SaveDataset(path_.c_str()));
+    EXPECT_EQ(ReadWholeFile(victim), "not yours");
+    struct stat st;
+    ASSERT_EQ(lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(lstat((path_ + kBackupSuffix).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadWholeFile(path_ + kBackupSuffix), original);
+    EXPECT_NE(ReadWholeFile(path_).find("new\n"), std::string::npos);
+    EXPECT_FALSE(PathExists(path_ + kNewSuffix));
+    EXPECT_FALSE(PathExists(path_ + kBackupLinkSuffix));
+    ReleaseCharTable();
+  }
+}
+
+TEST_F(DatasetTest, LeftoversOfAnInterruptedSaveAreReplaced) {
+  // A save killed after the backup was linked: the dataset and its backup
+  // are two names of one file, and a half-written new version lies beside.
+  const std::string original = HeaderBytes({{0, 0}, {11, 11}});
+  WriteWholeFile(path_, original);
+  ASSERT_EQ(link(path_.c_str(), (path_ + kBackupSuffix).c_str()), 0);
+  ASSERT_EQ(link(path_.c_str(), (path_ + kBackupLinkSuffix).c_str()), 0);
+  WriteWholeFile(path_ + kNewSuffix, "half");
+  ASSERT_EQ(Load(original), 0);
+  Header.QuizSize = 12;
+  ASSERT_TRUE(SaveDataset(path_.c_str()));
+  EXPECT_EQ(ReadWholeFile(path_ + kBackupSuffix), original);
+  EXPECT_EQ(ReadWholeFile(path_).substr(6, 2), Word(12));
+  EXPECT_FALSE(PathExists(path_ + kNewSuffix));
+  EXPECT_FALSE(PathExists(path_ + kBackupLinkSuffix));
+}
+
+TEST_F(DatasetTest, DatedBackupLeavesTheBackupAlone) {
+  const std::string good = HeaderBytes({{0, 0}, {3, 9}, {11, 11}});
+  const std::string damaged = HeaderBytes({{0, 5}, {11, 11}});
+  WriteWholeFile(path_ + kBackupSuffix, good);
+  ASSERT_EQ(Load(damaged), 0);
+  ASSERT_TRUE(LoadRepairs.Any());
+  // The first name is taken (an earlier damaged run in the same second).
+  WriteWholeFile(path_ + ".bak-19920307-090000", "earlier");
+  ASSERT_TRUE(SaveDataset(path_.c_str(), "-19920307-090000"));
+  EXPECT_EQ(LastDatedBackup(), path_ + ".bak-19920307-090000-2");
+  EXPECT_EQ(ReadWholeFile(path_ + ".bak-19920307-090000-2"), damaged);
+  EXPECT_EQ(ReadWholeFile(path_ + ".bak-19920307-090000"), "earlier");
+  EXPECT_EQ(ReadWholeFile(path_ + kBackupSuffix), good);
+  EXPECT_EQ(ReadWholeFile(path_), HeaderBytes({{11, 11}}));
+}
+
+TEST_F(DatasetTest, ASaveIsFoundImpossibleBeforehand) {
+  WriteWholeFile(path_, "");
+  EXPECT_TRUE(DatasetCanBeSaved(path_.c_str()));
+  EXPECT_FALSE(PathExists(path_ + kNewSuffix));
+  // The longest name that leaves room for every name beside it, and one more.
+  const long longest = pathconf(dir_.path().c_str(), _PC_NAME_MAX);
+  const std::string fits = dir_.File(std::string(longest - 23, 'n'));
+  const std::string too_long = dir_.File(std::string(longest - 22, 'n'));
+  WriteWholeFile(fits, "");
+  WriteWholeFile(too_long, "");
+  EXPECT_TRUE(DatasetCanBeSaved(fits.c_str()));
+  errno = 0;
+  EXPECT_FALSE(DatasetCanBeSaved(too_long.c_str()));
+  EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
 TEST_F(DatasetTest, FirstSaveOfANewDatasetHoldsTheHeader) {

@@ -241,7 +241,7 @@ TEST_F(StartupTest, StartUpFailuresEndWithTheFirstMessage) {
       {"old format",
        Dataset(0, 0, "", 10),
        {},
-       "Database is from version 1.0\n\rUse Vexlo11.exe to convert first\n\r: "},
+       "Database is from version 1.0\n\rUse Vexlo11.exe to convert first\n\r\n"},
       {"no memory for the table",
        Dataset(0, 0, ""),
        {{"TAVILU_MEMORY", "100"}},
@@ -253,7 +253,7 @@ TEST_F(StartupTest, StartUpFailuresEndWithTheFirstMessage) {
       {"no graphics hardware",
        Dataset(0, 0, ""),
        {{"TAVILU_ADAPTER", "none"}},
-       "Problem with graphics system\n\r: "},
+       "Problem with graphics system\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,7 +262,7 @@ TEST_F(StartupTest, StartUpFailuresEndWithTheFirstMessage) {
     options.env = c.env;
     const RunResult run = RunTavilu(options);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(ReadWholeFile(dir_.File("MINE.DAT")), c.dataset);
     EXPECT_FALSE(PathExists(dir_.File("MINE.DAT.bak")));
   }

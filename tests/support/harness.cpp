@@ -101,7 +101,8 @@ RunningTavilu StartTavilu(const RunOptions& options) {
   WriteWholeFile(stdin_path, options.stdin_text);
 
   std::vector<std::string> env = RunEnvironment(options, keys_path);
-  std::vector<std::string> args{TAVILU_BINARY};
+  std::vector<std::string> args = options.wrapper;
+  args.push_back(TAVILU_BINARY);
   args.insert(args.end(), options.args.begin(), options.args.end());
 
   int out_pipe[2];

@@ -35,6 +35,7 @@ struct RunOptions {
   std::string stdin_text;                  // standard input
   std::string workdir;                     // current directory of the run (required)
   std::map<std::string, std::string> env;  // added to, or replacing, the defaults
+  std::vector<std::string> wrapper;        // a command the binary runs under (setpriv ...)
   int timeout_s = 60;
 };
 
