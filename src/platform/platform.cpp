@@ -36,9 +36,10 @@ static std::string& Title() {
   return title;
 }
 
-static std::string Environment(const char* name) {
+// The variable's value, or fallback when it is unset or empty.
+static std::string Environment(const char* name, const char* fallback = "") {
   const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
+  return value != nullptr && *value != '\0' ? value : fallback;
 }
 
 PlatformSettings SettingsFromEnvironment() {
@@ -48,13 +49,10 @@ PlatformSettings SettingsFromEnvironment() {
     const bool display = !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
     settings.video = display ? "sdl" : "headless";
   }
-  settings.adapter = Environment("TAVILU_ADAPTER");
-  if (settings.adapter.empty()) settings.adapter = "vga";
+  settings.adapter = Environment("TAVILU_ADAPTER", "vga");
   settings.keys = Environment("TAVILU_KEYS");
-  settings.shots = Environment("TAVILU_SHOTS");
-  if (settings.shots.empty()) settings.shots = ".";
-  settings.clock = Environment("TAVILU_CLOCK");
-  if (settings.clock.empty()) settings.clock = "1992-03-07T09:00:00";
+  settings.shots = Environment("TAVILU_SHOTS", ".");
+  settings.clock = Environment("TAVILU_CLOCK", "1992-03-07T09:00:00");
   settings.memory = Environment("TAVILU_MEMORY");
   settings.share = Environment("TAVILU_SHARE");
   settings.printer = Environment("TAVILU_PRINTER");

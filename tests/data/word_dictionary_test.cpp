@@ -31,6 +31,13 @@
 #define WD_TIAN "\xCC\xEC"   // 天
 #define WD_FILL "\xB0\xA1"
 
+// A line's first field: the letter and the number ("w12").
+static std::string Field(char letter, int k) {
+  std::string field(1, letter);
+  field += std::to_string(k);
+  return field;
+}
+
 static const auto* kCharacter = reinterpret_cast<const std::uint8_t*>(WD_CHAR);
 
 static std::vector<std::string> Found(const SuggestionList& list, int count) {
@@ -126,8 +133,8 @@ TEST_F(WordDictionaryTest, OffersTheFirstTwentyLinesInFileOrder) {
   std::string bytes;
   std::vector<std::string> holding;
   for (int k = 0; k < 25; ++k) {
-    bytes += "n" + std::to_string(k) + " " WD_ZHONG WD_TIAN "\n";
-    const std::string line = "w" + std::to_string(k) + " " WD_REN WD_CHAR;
+    bytes += Field('n', k) + " " WD_ZHONG WD_TIAN "\n";
+    const std::string line = Field('w', k) + " " WD_REN WD_CHAR;
     bytes += line + "\n";
     holding.push_back(line);
   }
@@ -174,7 +181,7 @@ TEST_F(WordDictionaryTest, CutsALongLineAtAWholeCharacterInItsSlot) {
 static std::string SpreadFile(std::vector<std::string>* holding) {
   std::string bytes;
   for (int k = 0; k < 60; ++k) {
-    std::string line = "f" + std::to_string(k) + " ";
+    std::string line = Field('f', k) + " ";
     const int pairs = 3 + (k * 7) % 35;
     for (int p = 0; p < pairs; ++p) line += WD_FILL;
     if (k % 5 == 2) {
@@ -318,7 +325,7 @@ static std::string TwentyFiveWords() {
   std::string bytes = "w0 " WD_REN WD_CHAR
                       "\n"
                       "w1 " WD_CHAR WD_DIAN " " WD_CHAR "\n";
-  for (int k = 2; k < 25; ++k) bytes += "w" + std::to_string(k) + " " WD_CHAR WD_TIAN "\n";
+  for (int k = 2; k < 25; ++k) bytes += Field('w', k) + " " WD_CHAR WD_TIAN "\n";
   return bytes;
 }
 

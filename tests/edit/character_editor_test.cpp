@@ -330,7 +330,7 @@ class EditorPagingTest : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     std::vector<Row> rows;
-    for (int i = 0; i < 30; ++i) texts_.push_back("=" + std::to_string(i));
+    for (int i = 0; i < 30; ++i) texts_.push_back('=' + std::to_string(i));
     for (const std::string& text : texts_) rows.push_back({HAO, "hao3", text.c_str()});
     MakeTable(rows);
   }
@@ -399,7 +399,7 @@ TEST_F(EditorPagingTest, AddingToAFullPageShowsTheNewItemsPage) {
 
 TEST_F(EditorTest, EveryEntryOfACharacterWithMoreThanAHundredIsReachable) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 150; ++i) texts.push_back("=" + std::to_string(i));
+  for (int i = 0; i < 150; ++i) texts.push_back('=' + std::to_string(i));
   std::vector<Row> rows;
   for (int i = 0; i < 150; ++i) {
     rows.push_back({HAO, "hao3", texts[i].c_str()});

@@ -84,7 +84,7 @@ TEST_F(ScreenTextTest, EveryPrintableLetterReadsBackOnEachAdapter) {
     Text(10, c.rows - 1, second.c_str());
     std::vector<std::string> expected(c.rows);
     expected[1] = "  Hello, World!";
-    expected[3] = first.substr(1).insert(0, " ");
+    expected[3] = std::string(" ").append(first, 1);
     expected[c.rows - 1] = std::string(10, ' ') + second;
     EXPECT_EQ(Read(), expected);
     closegraph();

@@ -38,7 +38,8 @@ TEST_F(TextCellsTest, HotkeyStandsOutInHighlightOrUnderlined) {
   for (int r = 0; r < 16; ++r) {
     if (r == 13) continue;
     for (int c = 0; c < 8; ++c) {
-      const bool ink = r >= 4 && r < 12 && ((kFont8x8['Q'][r - 4] >> (7 - c)) & 1);
+      const bool ink =
+          r >= 4 && r < 12 && ((kFont8x8[static_cast<std::uint8_t>('Q')][r - 4] >> (7 - c)) & 1);
       ASSERT_EQ(Px(64 + c, 48 + r), ink ? 15 : 7) << c << ", " << r;
     }
   }

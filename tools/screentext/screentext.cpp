@@ -74,8 +74,12 @@ static GlyphTable* FontsOf(const std::string& folder, std::string* error) {
   for (const char* name : {"/CCLIB.16", "/CCLIBF.16"}) {
     struct stat st;
     if (!folder.empty() && stat((folder + name).c_str(), &st) == 0) {
-      key += "|" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-             std::to_string(st.st_mtim.tv_nsec);
+      key += '|';
+      key += std::to_string(st.st_size);
+      key += ':';
+      key += std::to_string(st.st_mtim.tv_sec);
+      key += '.';
+      key += std::to_string(st.st_mtim.tv_nsec);
     } else {
       key += "|-";
     }
