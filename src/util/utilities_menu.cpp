@@ -1,4 +1,79 @@
+// The Utilities menu: listing the dataset on the screen, printing such a
+// list, and reading new entries from a text file.
 #include "util/utilities_menu.h"
 
-// The Utilities screens are not built yet: item 8 returns to the menu.
-void RunUtilitiesMenu() {}
+#include <cctype>
+#include <cstdint>
+
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "screen/graphics_setup.h"
+#include "screen/text_cells.h"
+#include "util/listing.h"
+#include "util/ordering.h"
+
+// The program's title, 青松, as on the main menu.
+static constexpr char kTitle[] = "\xC7\xE0\xCB\xC9";
+
+static void DrawUtilitiesMenu() {
+  const int s = MenuSpacing;
+  cleardevice();
+  DrawMixedAt(30, 0, kTitle);
+  DrawTextAt(35, 0, "Utilities Menu");
+  DrawTextAt(20, 2 * s, "1.  ist characters on screen");
+  DrawHotkeyAt(23, 2 * s, 'L');
+  DrawTextAt(20, 3 * s, "2.  rint list");
+  DrawHotkeyAt(23, 3 * s, 'P');
+  DrawTextAt(20, 4 * s, "3. Read from  ile");
+  DrawHotkeyAt(33, 4 * s, 'F');
+  DrawTextAt(20, 7 * s, "9.  eturn to main menu");
+  DrawHotkeyAt(23, 7 * s, 'R');
+}
+
+// The menu digit of a key, 0 when it means nothing here. An extended key is
+// read whole and ignored, so its scan code is never taken for a letter.
+static int UtilitiesChoice() {
+  for (;;) {
+    std::uint8_t scan;
+    const std::uint8_t key = ReadWholeKey(&scan);
+    if (key == 0) continue;
+    const int upper = std::toupper(key);
+    if (upper >= '1' && upper <= '9') return upper - '0';
+    switch (upper) {
+      case 'L':
+        return 1;
+      case 'P':
+        return 2;
+      case 'F':
+        return 3;
+      case 'R':
+      case kKeyEsc:
+        return 9;
+      default:
+        break;
+    }
+  }
+}
+
+void RunUtilitiesMenu() {
+  for (;;) {
+    DrawUtilitiesMenu();
+    const int choice = UtilitiesChoice();
+    int first = 0;
+    int last = -1;
+    switch (choice) {
+      case 1:
+        if (RunOrderingStep(1, &first, &last)) ShowListing(first, last);
+        break;
+      case 2:
+        if (RunOrderingStep(2, &first, &last)) {
+          // The print job of the chosen range comes here.
+        }
+        break;
+      case 9:
+        return;
+      default:
+        break;  // 3 (the import comes here) and 4 to 8: the menu again
+    }
+  }
+}
