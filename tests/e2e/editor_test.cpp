@@ -37,10 +37,10 @@ static std::string DatasetBytes(int entries, int characters, int quiz_counter, i
   return bytes;
 }
 
-static const std::string kHao = "\xBA\xC3";    // 好
-static const std::string kDa = "\xB4\xF3";     // 大
-static const std::string kRen = "\xC8\xCB";    // 人
-static const std::string kXiang = "\xCF\xF1";  // 像
+static const std::string kHao = "\xBA\xC3";  // 好
+static const std::string kDa = "\xB4\xF3";   // 大
+static const std::string kRen = "\xC8\xCB";  // 人
+static const std::string kBu = "\xB2\xBB";   // 不
 
 // The real TONEPY.DIC, loaded in this process to name readings by syllable.
 class EditorEndToEnd : public ::testing::Test {
@@ -102,7 +102,7 @@ TEST_F(EditorEndToEnd, AddEditDeletePageAndSave) {
       "<F1><shot new>"              // a new entry, being edited
       "hao30ren20=good man<Enter>"  // 好人 by pinyin, then the meaning
       "<F2><shot suggest>B"         // the second word WORD.DIC offers
-      "<Esc>seem<Enter><shot added>"
+      "<Esc>bad<Enter><shot added>"
       "<F3><F5><shot confirm>Y<shot deleted>"  // the first item goes
       "<F4><shot page2b>"
       "<Esc><Esc><shot menu>9";
@@ -134,17 +134,17 @@ TEST_F(EditorEndToEnd, AddEditDeletePageAndSave) {
 
   rows = ShotText(dir_.File("suggest.png"));
   ASSERT_EQ(rows[1].rfind("A  ", 0), 0u) << rows[1];
-  EXPECT_NE(rows[1].find("B  好像"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("B  不好"), std::string::npos) << rows[1];
 
   rows = ShotText(dir_.File("added.png"));
   EXPECT_EQ(rows[5], Own(4) + "好人=good man");
-  EXPECT_EQ(rows[6], Own(5) + "好像=seem");
+  EXPECT_EQ(rows[6], Own(5) + "不好=bad");
 
   rows = ShotText(dir_.File("confirm.png"));
   EXPECT_EQ(rows[27], "Delete? (Y/N)");
 
   // The first item gone: the list moves up, and the last entry of the table
-  // (好像, now in the first slot) keeps its place at the end of the list.
+  // (不好, now in the first slot) keeps its place at the end of the list.
   rows = ShotText(dir_.File("deleted.png"));
   for (int k = 0; k < 26; ++k) {
     const std::string bang = k + 1 == 25 ? "!" : "";
@@ -153,18 +153,18 @@ TEST_F(EditorEndToEnd, AddEditDeletePageAndSave) {
   rows = ShotText(dir_.File("page2b.png"));
   EXPECT_EQ(rows[1], Own(0) + "好=n27");
   EXPECT_EQ(rows[4], Own(3) + "好人=good man");
-  EXPECT_EQ(rows[5], Own(4) + "好像=seem");
+  EXPECT_EQ(rows[5], Own(4) + "不好=bad");
 
   rows = ShotText(dir_.File("menu.png"));
   EXPECT_EQ(rows[25], "                         Total characters: 2, Words: 32 (Known 0)");
 
-  // The saved dataset: the entry of 好像 in slot 0, n25 edited, 好人 last.
+  // The saved dataset: the entry of 不好 in slot 0, n25 edited, 好人 last.
   // New entries: LastRight from QuizCounter 0x105, 0 right and 1 wrong,
   // lesson 4, FirstSoundAlike of their first Chinese character.
-  const int sound_xiang =
-      SoundAlikeReading(FindCharacterReading(reinterpret_cast<const std::uint8_t*>(kXiang.data())));
+  const int sound_bu =
+      SoundAlikeReading(FindCharacterReading(reinterpret_cast<const std::uint8_t*>(kBu.data())));
   std::string expected = DatasetBytes(32, 2, 0x0105, 4);
-  expected += Entry(kHao, 5, hao3, 0, 1, 4, sound_xiang, "__" + kXiang + "=seem");
+  expected += Entry(kHao, 5, hao3, 0, 1, 4, sound_bu, kBu + "__=bad");
   for (int i = 1; i < 30; ++i) {
     expected += i == 25 ? Entry(kHao, 3, hao3, 0, 1, 1, 0, "__=n25!")
                         : Entry(kHao, 3, hao3, 0, 1, 1, 7, "__" + Number(i));

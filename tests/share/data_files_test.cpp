@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +202,167 @@ TEST(ShareTonepyDic, EveryGb2312HanziHasAReading) {
     }
   }
   EXPECT_EQ(hanzi, 6763);
+}
+
+// The lines of TONEPY.DIC: syllable and characters (GB2312 pairs).
+std::vector<std::pair<std::string, std::string>> TonepyLines() {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(SplitLines(ReadShare("TONEPY.DIC"), "\r\n", &lines));
+  std::vector<std::pair<std::string, std::string>> result;
+  for (const std::string& line : lines) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) result.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return result;
+}
+
+// A UTF-8 word as GB2312 bytes, "" when a character is not in GB2312.
+std::string GbWord(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); i += 3) {
+    const std::string code = Gb().Code(utf8.substr(i, 3));
+    if (code.size() != 2) return "";
+    out += code;
+  }
+  return out;
+}
+
+// A dataset stores each reading as a line number of TONEPY.DIC: every line
+// keeps its syllable and its place, whatever the order of its characters.
+TEST(ShareTonepyDic, EveryLineKeepsItsSyllableAndPlace) {
+  std::ifstream in(std::string(TAVILU_FIXTURES) + "/tonepy_syllables.txt");
+  ASSERT_TRUE(in);
+  std::vector<std::string> kept;
+  for (std::string syllable; std::getline(in, syllable);) kept.push_back(syllable);
+  ASSERT_EQ(kept.size(), 1282u);
+  const auto lines = TonepyLines();
+  ASSERT_EQ(lines.size(), kept.size());
+  for (std::size_t n = 0; n < kept.size(); ++n) EXPECT_EQ(lines[n].first, kept[n]) << "line " << n;
+}
+
+// Typing a syllable offers first the character most often read so, not a
+// common character under a rare reading of it (ou1 区, hu2 和, shui4 说).
+TEST(ShareTonepyDic, LinesStartWithTheEverydayCharacter) {
+  struct Case {
+    const char* syllable;
+    const char* first;
+  };
+  const Case cases[] = {
+      {"ou1", "欧"},   {"hu2", "湖"},    {"shui4", "睡"},  {"he2", "和"},  {"he4", "赫"},
+      {"de5", "的"},   {"di1", "低"},    {"dou1", "都"},   {"zi3", "子"},  {"le5", "了"},
+      {"men2", "门"},  {"zhong4", "重"}, {"chang2", "常"}, {"hao4", "号"}, {"xiang4", "向"},
+      {"shen4", "甚"}, {"po2", "婆"},    {"yu4", "育"},    {"shi4", "是"}, {"shuo1", "说"},
+  };
+  std::map<std::string, std::string> first;
+  for (const auto& [syllable, characters] : TonepyLines())
+    first[syllable] = characters.substr(0, 2);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(first.count(c.syllable)) << c.syllable;
+    EXPECT_EQ(first[c.syllable], GbWord(c.first)) << c.syllable;
+  }
+}
+
+// Readings the standard list lacks but everyday words use are on their lines.
+TEST(ShareTonepyDic, ReadingsOfEverydayWordsAreListed) {
+  const char* const cases[][2] = {{"zhu3", "属"}, {"ju2", "桔"},  {"ma2", "嘛"},
+                                  {"shu3", "属"}, {"jie2", "桔"}, {"ma5", "嘛"}};
+  std::map<std::string, std::string> characters;
+  for (const auto& [syllable, chars] : TonepyLines()) characters[syllable] = chars;
+  for (const auto& c : cases) {
+    const std::string code = GbWord(c[1]);
+    const std::string& line = characters[c[0]];
+    bool listed = false;
+    for (std::size_t i = 0; i + 1 < line.size(); i += 2) listed |= line.substr(i, 2) == code;
+    EXPECT_TRUE(listed) << c[1] << " " << c[0];
+  }
+}
+
+// WORD.DIC as {GB2312 word: [pinyin of each line that holds it]} and its
+// words in file order.
+struct WordDic {
+  std::map<std::string, std::vector<std::string>> pinyin;
+  std::vector<std::string> order;
+};
+
+const WordDic& Words() {
+  static const WordDic dic = [] {
+    WordDic d;
+    std::vector<std::string> lines;
+    EXPECT_TRUE(SplitLines(ReadShare("WORD.DIC"), "\n", &lines));
+    for (const std::string& line : lines) {
+      const std::size_t space = line.find(' ');
+      if (space == std::string::npos) continue;
+      const std::string word = line.substr(space + 1);
+      d.pinyin[word].push_back(line.substr(0, space));
+      d.order.push_back(word);
+    }
+    return d;
+  }();
+  return dic;
+}
+
+// The first n words of WORD.DIC that hold the GB2312 character, as the
+// suggestions offer them.
+std::vector<std::string> FirstWordsOf(const std::string& code, std::size_t n) {
+  std::vector<std::string> found;
+  for (const std::string& word : Words().order) {
+    for (std::size_t i = 0; i + 1 < word.size() && found.size() < n; i += 2) {
+      if (word.substr(i, 2) == code) {
+        found.push_back(word);
+        break;
+      }
+    }
+    if (found.size() == n) break;
+  }
+  return found;
+}
+
+TEST(ShareWordDic, CommonWordsAreInProperNounsOnlyWhenCommonest) {
+  ASSERT_FALSE(Words().order.empty());
+  // Common words that jieba tags as names.
+  for (const char* word : {"明白", "谢谢", "安静", "阳光", "小姐", "文明", "道德", "东西"}) {
+    EXPECT_EQ(Words().pinyin.count(GbWord(word)), 1u) << word;
+  }
+  for (const char* word : {"中国", "北京"})
+    EXPECT_EQ(Words().pinyin.count(GbWord(word)), 1u) << word;
+  for (const char* word : {"天津", "米兰", "纳米比亚", "毛泽东"}) {
+    EXPECT_EQ(Words().pinyin.count(GbWord(word)), 0u) << word;
+  }
+}
+
+TEST(ShareWordDic, EverydayWordsCarryTheirEverydayTones) {
+  const char* const cases[][2] = {
+      {"东西", "dong1xi5"},  {"多少", "duo1shao5"}, {"地方", "di4fang5"},  {"不是", "bu4shi4"},
+      {"生意", "sheng1yi5"}, {"出来", "chu1lai2"},  {"明白", "ming2bai5"}, {"便宜", "pian2yi5"},
+  };
+  for (const auto& c : cases) {
+    const auto it = Words().pinyin.find(GbWord(c[0]));
+    ASSERT_NE(it, Words().pinyin.end()) << c[0];
+    EXPECT_EQ(it->second, std::vector<std::string>{c[1]}) << c[0];
+  }
+  // Each word once: the suggestions show words, not readings.
+  EXPECT_EQ(Words().pinyin.size(), Words().order.size());
+}
+
+// The twenty words offered for a character are everyday ones.
+TEST(ShareWordDic, FirstTwentyWordsOfACharacterAreEverydayOnes) {
+  struct Case {
+    const char* character;
+    std::vector<const char*> in, out;
+  };
+  const Case cases[] = {
+      {"马", {"马上", "马路", "骑马"}, {"驸马", "罗马尼亚"}},
+      {"书", {"读书", "看书", "图书馆"}, {"诏书"}},
+      {"天", {"今天", "明天", "天气"}, {"天安门"}},
+      {"米", {"玉米", "大米", "米饭"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> first = FirstWordsOf(GbWord(c.character), 20);
+    ASSERT_EQ(first.size(), 20u) << c.character;
+    const std::set<std::string> offered(first.begin(), first.end());
+    for (const char* word : c.in) EXPECT_EQ(offered.count(GbWord(word)), 1u) << word;
+    for (const char* word : c.out) EXPECT_EQ(offered.count(GbWord(word)), 0u) << word;
+  }
 }
 
 TEST(ShareWordDic, LinesArePinyinSpaceAndOneSyllableForEachGbHanzi) {

@@ -1,8 +1,9 @@
 // The starter dataset share/STARTER.DAT, read with the system's own dataset
 // and pinyin code: its header, the entries as the character editor would have
-// made them, and its choice of the commonest characters, checked against the
-// order of TONEPY.DIC and the readings of WORD.DIC.
+// made them, its choice of the commonest characters and of everyday readings,
+// words and meanings, checked against the readings of WORD.DIC.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -141,37 +142,74 @@ TEST_F(ShareStarterDat, TextsArePhraseEqualsMeaningAsTheEditorStoresThem) {
   }
 }
 
-// TONEPY.DIC orders each line commonest first, by the frequency that chose
-// the starter characters: on every line they come first, in the dataset's
-// order.
-TEST_F(ShareStarterDat, CharactersAreTheCommonestInOrder) {
-  std::map<std::string, int> index;
-  for (int i = 0; i < Header.EntryCount; ++i) index[CodeOf(CharTable[i])] = i;
-  for (int line = 0; line < PinyinLineCount; ++line) {
-    const std::vector<std::string> characters = LineCharacters(line);
-    int previous = -1;
-    bool outside = false;
-    for (const std::string& c : characters) {
-      const auto it = index.find(c);
-      if (it == index.end()) {
-        outside = true;
-        continue;
-      }
-      EXPECT_FALSE(outside) << "line " << SyllableOf(line) << ": entry " << it->second
-                            << " comes after a character that is not in the dataset";
-      EXPECT_GT(it->second, previous) << "line " << SyllableOf(line);
-      previous = it->second;
-    }
-  }
+// UTF-8 text as GB2312 bytes, by glibc's iconv.
+std::string Gb(const char* utf8) {
+  iconv_t cd = iconv_open("GB2312", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8;
+  char out[64];
+  char* inp = in.data();
+  char* outp = out;
+  std::size_t in_left = in.size();
+  std::size_t out_left = sizeof out;
+  const bool ok = iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  EXPECT_TRUE(ok && in_left == 0) << utf8;
+  return std::string(out, outp);
+}
 
-  // Lesson 1 opens with 一 (the commonest by that frequency), and the
-  // commonest function words are all there.
+// Lesson 1 opens with 一 (the commonest character), and the commonest
+// function words are all there.
+TEST_F(ShareStarterDat, CommonestCharactersComeFirst) {
+  std::set<std::string> characters;
+  for (int i = 0; i < Header.EntryCount; ++i) characters.insert(CodeOf(CharTable[i]));
   ASSERT_GT(Header.EntryCount, 0);
-  EXPECT_EQ(CodeOf(CharTable[0]), "\xD2\xBB");  // 一
-  for (const char* common :
-       {"\xB5\xC4", "\xCA\xC7", "\xB2\xBB", "\xC1\xCB", "\xD4\xDA", "\xC8\xCB", "\xD3\xD0",
-        "\xCE\xD2", "\xCB\xFB", "\xD5\xE2"}) {  // 的是不了在人有我他这
-    EXPECT_TRUE(index.count(common)) << static_cast<int>(static_cast<std::uint8_t>(common[0]));
+  EXPECT_EQ(CodeOf(CharTable[0]), Gb("一"));
+  for (const char* common : {"的", "是", "不", "了", "在", "人", "有", "我", "他", "这"}) {
+    EXPECT_TRUE(characters.count(Gb(common))) << common;
+  }
+}
+
+// What a teacher expects: the character's everyday reading, an everyday word
+// that uses it (or the character alone where it is mostly used alone), and
+// the everyday sense first.
+TEST_F(ShareStarterDat, EntriesAreWhatATeacherExpects) {
+  struct Case {
+    const char* character;
+    const char* syllable;
+    const char* phrase;   // as shown, the character in place of "__"
+    const char* meaning;  // how the meaning starts
+  };
+  const Case cases[] = {
+      {"的", "de5", "的", "of"},           {"地", "di4", "地方", "place"},
+      {"都", "dou1", "都", "all"},         {"给", "gei3", "给", "to give"},
+      {"与", "yu3", "与", "and"},          {"东", "dong1", "东西", "thing"},
+      {"先", "xian1", "先生", "Mr."},      {"不", "bu4", "不", "not"},
+      {"开", "kai1", "开始", "to begin"},  {"放", "fang4", "开放", "to open"},
+      {"长", "zhang3", "增长", "to grow"}, {"着", "zhe5", "着", ""},
+      {"天", "tian1", "天", "day"},        {"米", "mi3", "米", "rice"},
+      {"马", "ma3", "马上", "at once"},    {"门", "men2", "部门", "department"},
+      {"很", "hen3", "很", "very"},        {"安", "an1", "安全", "safe"},
+  };
+  std::map<std::string, const CharEntry*> by_code;
+  for (int i = 0; i < Header.EntryCount; ++i) by_code[CodeOf(CharTable[i])] = &CharTable[i];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.character);
+    const auto it = by_code.find(Gb(c.character));
+    ASSERT_NE(it, by_code.end());
+    const CharEntry& e = *it->second;
+    EXPECT_EQ(SyllableOf(e.Reading), c.syllable);
+    const std::string shown = ShownText(e);
+    const std::size_t equals = shown.find('=');
+    ASSERT_NE(equals, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, equals), Gb(c.phrase));
+    EXPECT_EQ(shown.compare(equals + 1, std::strlen(c.meaning), c.meaning), 0) << shown;
+  }
+  // No word serves two entries.
+  std::set<std::string> phrases;
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const std::string shown = ShownText(CharTable[i]);
+    EXPECT_TRUE(phrases.insert(shown.substr(0, shown.find('='))).second) << shown;
   }
 }
 
@@ -215,8 +253,9 @@ TEST_F(ShareStarterDat, PhrasesAreWordDicWordsReadAsThere) {
     const std::size_t place = std::string(e.Text).find("__") / 2;
     EXPECT_EQ(it->second[place], SyllableOf(e.Reading));
   }
-  // Only a character without a usable word stands alone.
-  EXPECT_GT(words, kEntries * 9 / 10);
+  // Most entries are words; a character stands alone where it is mostly
+  // used alone (的, 很, 都) or has no good word.
+  EXPECT_GT(words, kEntries * 2 / 3);
 }
 
 }  // namespace

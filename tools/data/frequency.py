@@ -3,13 +3,21 @@
 JIEBA_DICT = "/usr/lib/python3/dist-packages/jieba/dict.txt"
 
 
+# Single "characters" of jieba's dictionary that are full-width punctuation
+# read wrongly: the first two bytes of its UTF-8 (EF BC for ，：！？, E3 80 for
+# 。、《, E2 80 for “”…—) read as GBK. 锛 (12605) would otherwise rank as a
+# common character.
+MOJIBAKE = {bytes(b).decode("gbk") for b in ((0xEF, 0xBC), (0xE3, 0x80), (0xE2, 0x80))}
+
+
 def jieba_words():
-    """[(word, frequency, tag)] in the dictionary's order."""
+    """[(word, frequency, tag)] in the dictionary's order, without the
+    punctuation read wrongly."""
     words = []
     with open(JIEBA_DICT, encoding="utf-8") as f:
         for line in f:
             parts = line.split()
-            if len(parts) >= 2:
+            if len(parts) >= 2 and parts[0] not in MOJIBAKE:
                 words.append((parts[0], int(parts[1]), parts[2] if len(parts) > 2 else ""))
     return words
 

@@ -120,24 +120,55 @@ def shorten(meaning, limit):
     return meaning[:limit]
 
 
+# Senses a beginner should not meet first.
+MARKED_SENSE = re.compile(r"\((?:old|archaic|literary|classical|original meaning|Buddhism|"
+                          r"dialect|old usage|Taoism)\)|^surname ")
+
+# A character stands alone when jieba counts it as a word by itself at least
+# this many times as often as its chosen word (的, 了, 很, 都).
+ALONE_RATIO = 10
+
+
 def _meaning_of(entries, syllables, limit):
-    """(meaning, shortened) from the first usable definition of the entries
-    read with the syllables, or None."""
+    """(meaning, shortened) from the usable definitions of the first entry
+    read with the syllables that has one: up to three of them joined with
+    "; ", senses marked old, literary, dialect and the like passed over
+    while others remain; or None."""
     for entry_syllables, definitions in entries:
         if entry_syllables != tuple(syllables):
             continue
-        for definition in definitions:
-            meaning = usable_meaning(definition)
-            if meaning is not None:
-                short = shorten(meaning, limit)
-                return short, short != meaning
+        usable = [m for m in (usable_meaning(d) for d in definitions) if m is not None]
+        plain = [m for m in usable if not MARKED_SENSE.search(m)]
+        usable = plain or usable
+        if usable:
+            meaning = "; ".join(usable[:3])
+            short = shorten(meaning, limit)
+            return short, short != "; ".join(usable)
     return None
 
 
-def build(tonepy, word_dic, cedict, char_freq, gb_codes_of, count=300):
+def _checked_line(ch, entry, readings, gb_codes_of):
+    """The STARTER.gb bytes of a hand-made "syllable,text" entry of ch."""
+    syllable, _, text = entry.partition(",")
+    phrase, equals, meaning = text.partition("=")
+    if (syllable not in readings.get(ch, ()) or ch not in phrase or not equals or not meaning
+            or not all(" " <= c <= "~" for c in meaning)):
+        raise SystemExit("starter correction %s %s: not a usable entry" % (ch, entry))
+    data = b"".join(gb_codes_of[c] for c in phrase) + b"=" + meaning.encode("ascii")
+    if len(data) > MAX_TEXT_BYTES:
+        raise SystemExit("starter correction %s %s: text over %d bytes" % (ch, entry, MAX_TEXT_BYTES))
+    return gb_codes_of[ch] + b" " + syllable.encode("ascii") + b"," + data + b"\n"
+
+
+def build(tonepy, word_dic, cedict, char_freq, gb_codes_of, weights, word_freq, proper=(),
+          corrections=None, count=300):
     """tonepy, word_dic: the bytes of TONEPY.DIC and WORD.DIC; cedict: from
-    cedict_entries; char_freq: hanzi -> weight (TONEPY.DIC's order);
-    gb_codes_of: hanzi -> GB2312 bytes. Returns (file bytes, report)."""
+    cedict_entries; char_freq: hanzi -> frequency (which characters);
+    gb_codes_of: hanzi -> GB2312 bytes; weights: {hanzi: {syllable: how often
+    read so}}; word_freq: {word: jieba frequency}; proper: the proper nouns of
+    WORD.DIC; corrections: {hanzi: "syllable,text"} made by hand. Returns
+    (file bytes, report)."""
+    corrections = corrections or {}
     readings = tonepy_readings(tonepy)
     characters = sorted(gb_codes_of, key=lambda ch: (-char_freq.get(ch, 0), gb_codes_of[ch]))
     characters = characters[:count]
@@ -145,42 +176,51 @@ def build(tonepy, word_dic, cedict, char_freq, gb_codes_of, count=300):
 
     words_of = {ch: [] for ch in characters}
     for word, syllables in word_dic_words(word_dic):
+        if word in proper:
+            continue
         for ch in set(word) & wanted:
             words_of[ch].append((word, syllables))
 
     report = {"entries": 0, "commonest word": 0, "a later word": 0, "the character alone": 0,
-              "meanings shortened": 0}
+              "meanings shortened": 0, "corrected by hand": 0, "unused corrections": []}
     lines = []
+    taken = set()  # each word serves one entry: the first character's
+    for ch in corrections:
+        if ch in wanted:
+            taken.add(corrections[ch].partition(",")[2].partition("=")[0])
     for ch in characters:
+        if ch in corrections:
+            lines.append(_checked_line(ch, corrections[ch], readings, gb_codes_of))
+            report["corrected by hand"] += 1
+            continue
+        w = weights[ch]
+        syllable = max(sorted(w), key=lambda s: w[s])
         chosen = None
         for rank, (word, syllables) in enumerate(words_of[ch]):
-            syllable = syllables[word.index(ch)]
-            if syllable not in readings.get(ch, ()):
-                continue  # CC-CEDICT's reading here is one TONEPY.DIC does not give it
+            if syllables[word.index(ch)] != syllable or word in taken:
+                continue  # the character read otherwise, or the word taken
             limit = MAX_TEXT_BYTES - 2 * len(word) - 1
             found = _meaning_of(cedict.get(word, []), syllables, limit)
             if found is not None:
                 chosen = (word, syllable) + found
-                report["commonest word" if rank == 0 else "a later word"] += 1
                 break
+        alone = _meaning_of(cedict.get(ch, []), [syllable], MAX_TEXT_BYTES - 3)
+        if alone is not None and (chosen is None or
+                                  word_freq.get(ch, 0) >= ALONE_RATIO * word_freq.get(chosen[0], 0)):
+            chosen = (ch, syllable) + alone
+            report["the character alone"] += 1
+        elif chosen is not None:
+            report["commonest word" if chosen[0] == words_of[ch][0][0] else "a later word"] += 1
         if chosen is None:
-            # The character alone, with the first of its CC-CEDICT readings
-            # that TONEPY.DIC gives it and has a usable meaning.
-            for syllables, _ in cedict.get(ch, []):
-                if len(syllables) == 1 and syllables[0] in readings.get(ch, ()):
-                    found = _meaning_of(cedict[ch], syllables, MAX_TEXT_BYTES - 3)
-                    if found is not None:
-                        chosen = (ch, syllables[0]) + found
-                        report["the character alone"] += 1
-                        break
-        if chosen is None:
-            raise SystemExit("starter: no word or meaning for %s" % ch)
+            raise SystemExit("starter: no word or meaning for %s %s" % (ch, syllable))
         word, syllable, meaning, shortened = chosen
+        taken.add(word)
         if len(syllable) > MAX_PINYIN_BYTES:
             raise SystemExit("starter: syllable %s of %s is too long" % (syllable, ch))
         report["meanings shortened"] += shortened
         text = b"".join(gb_codes_of[c] for c in word) + b"=" + meaning.encode("ascii")
         assert len(text) <= MAX_TEXT_BYTES
         lines.append(gb_codes_of[ch] + b" " + syllable.encode("ascii") + b"," + text + b"\n")
+    report["unused corrections"] = sorted(set(corrections) - wanted)
     report["entries"] = len(lines)
     return b"".join(lines), report
