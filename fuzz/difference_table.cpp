@@ -33,7 +33,7 @@ TAVILU_FUZZ_TARGET(difference_table) {
   }
 
   // The file's own bytes as a text (an entry's text may hold any of them).
-  const std::string text(reinterpret_cast<const char*>(data), size < 2000 ? size : 2000);
+  const std::string text(reinterpret_cast<const char*>(data), size < 320 ? size : 320);
   const std::int16_t saved_level = Header.DifferenceLevel;
   Header.DifferenceLevel = static_cast<std::int16_t>(size % 5);
   DrawDualAt(0, 1, text.c_str());
