@@ -31,3 +31,28 @@ void InputField(int col, int row, char* buffer, int size) {
   } while (k != kKeyEnter);
   buffer[i] = '\0';
 }
+
+int FieldNumber(const char* text) {
+  const char* p = text;
+  while (*p == ' ') ++p;
+  int sign = 1;
+  if (*p == '-' || *p == '+') {
+    if (*p == '-') sign = -1;
+    ++p;
+  }
+  long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value <= INT16_MAX) value = value * 10 + (*p - '0');
+  }
+  value *= sign;
+  if (value > INT16_MAX) return INT16_MAX;
+  if (value < INT16_MIN) return INT16_MIN;
+  return static_cast<int>(value);
+}
+
+bool FieldIsEmpty(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p != ' ') return false;
+  }
+  return true;
+}

@@ -39,9 +39,7 @@ static constexpr int kRowImageWidestX = 8 * kRowImagePlaneBytes - 1;
 
 static bool ColorIsValid(int color) { return color >= 0 && color <= MaxColor; }
 
-// Replaces the stored colours when the dataset's would not show on this
-// screen: the new ones are what the dataset keeps when it is saved.
-static void ValidateColors() {
+void ValidateColors() {
   const int fg = Header.ForegroundColor;
   const int bg = Header.BackgroundColor;
   if (!ColorIsValid(fg) || !ColorIsValid(bg) || fg == bg) {

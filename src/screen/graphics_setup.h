@@ -40,6 +40,13 @@ extern int GraphicsResult;
 // reported success.
 bool StartGraphics();
 
+// Replaces the header's foreground, background and highlight colours by
+// MaxColor, 1 (0 on a two-colour screen) and MaxColor when the foreground or
+// the background lies outside 0..MaxColor or the two are equal: the check of
+// the graphics start, run again by the configuration screen on what was
+// typed. The replaced values are what the dataset keeps when it is saved.
+void ValidateColors();
+
 // Installs the colours of the dataset header as drawing colour, background and
 // fill, and rebuilds the masks and the exclusive-or images.
 void SetUpColors();

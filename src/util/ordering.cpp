@@ -143,15 +143,8 @@ static bool ReadingLines(const char* typed, int* first_line, int* last_line) {
   return false;
 }
 
-static bool IsBlank(const char* typed) {
-  for (const char* p = typed; *p != '\0'; ++p) {
-    if (*p != ' ' && *p != '\t') return false;
-  }
-  return true;
-}
-
 bool LowerReadingBound(const char* typed, int* bound) {
-  if (IsBlank(typed)) {
+  if (FieldIsEmpty(typed)) {
     *bound = 0;
     return true;
   }
@@ -163,7 +156,7 @@ bool LowerReadingBound(const char* typed, int* bound) {
 }
 
 bool UpperReadingBound(const char* typed, int* bound) {
-  if (IsBlank(typed)) {
+  if (FieldIsEmpty(typed)) {
     *bound = PinyinLineCount;
     return true;
   }
@@ -231,25 +224,6 @@ static bool ReadCharacterBound(int col, int row, std::uint8_t* code) {
   return true;
 }
 
-// Reads a lesson number: leading blanks, an optional sign, then digits.
-static bool ParseLesson(const char* typed, int* lesson) {
-  const char* p = typed;
-  while (*p == ' ') ++p;
-  if (*p == '\0') return false;
-  int sign = 1;
-  if (*p == '-' || *p == '+') {
-    if (*p == '-') sign = -1;
-    ++p;
-  }
-  long value = 0;
-  while (*p >= '0' && *p <= '9' && value < 100000) value = value * 10 + (*p++ - '0');
-  value *= sign;
-  if (value > INT16_MAX) value = INT16_MAX;
-  if (value < INT16_MIN) value = INT16_MIN;
-  *lesson = static_cast<int>(value);
-  return true;
-}
-
 bool RunOrderingStep(int item, int* first, int* last) {
   const int s = MenuSpacing;
   const int b = (item + 1) * s;
@@ -302,11 +276,11 @@ bool RunOrderingStep(int item, int* first, int* last) {
       DrawTextAt(25, row, "List Lesson number:");
       char typed[5] = {};
       InputField(48, row, typed, sizeof typed);
-      int lesson = 0;
-      if (ParseLesson(typed, &lesson)) {
-        RangeByLesson(lesson, lesson, first, last);
+      if (FieldIsEmpty(typed)) {
+        RangeByLesson(INT16_MIN, INT16_MAX, first, last);  // every lesson
       } else {
-        RangeByLesson(INT16_MIN, INT16_MAX, first, last);  // empty: every lesson
+        const int lesson = FieldNumber(typed);
+        RangeByLesson(lesson, lesson, first, last);
       }
       break;
     }
