@@ -67,9 +67,9 @@ def senses(definitions):
 
 
 def word_readings(entries, corrected=None):
-    """({word: syllables} of the common entries, {word} known only as proper
-    nouns, {word: syllables} of the proper nouns). corrected: {word:
-    syllables} that override the choice."""
+    """({word: syllables} of the common entries, {word: syllables} of the
+    words known only as proper nouns). corrected: {word: syllables} that
+    override the choice."""
     common, proper = {}, {}
     for index, (word, pinyin, definitions) in enumerate(entries):
         syllables = syllables_of(pinyin, len(word))
