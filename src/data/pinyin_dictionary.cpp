@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "data/gb_text.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 
@@ -23,6 +24,18 @@ static const char* block_end = nullptr;
 static const char kNoLine[] = "\t";
 
 static constexpr std::size_t kReadPieceBytes = 4096;
+
+// Tables computed once at load, so that the quiz's choices cost a lookup per
+// entry instead of a search of the dictionary: the sound-alike line of every
+// line, and the first line of every GB2312 code (94 x 94 of them). Either is
+// null when memory did not allow it; the searches then answer directly.
+static std::int16_t* sound_alike_lines = nullptr;
+static std::int16_t* code_lines = nullptr;
+static constexpr int kGbCodes = 94 * 94;
+static constexpr std::int16_t kNoLineListed = -1;
+
+static int GbCodeSlot(const std::uint8_t* code) { return (code[0] - 0xA1) * 94 + (code[1] - 0xA1); }
+static void BuildLookupTables();
 
 // The lines of the file: one for each line feed. Reads the open file from its
 // start; -1 when it cannot be read.
@@ -93,10 +106,15 @@ int LoadPinyinDictionary(DosFile* file) {
   }
   PinyinLineCount = static_cast<int>(lines);
   block_end = block + block_bytes;
+  BuildLookupTables();
   return 0;
 }
 
 void ReleasePinyinDictionary() {
+  Release(sound_alike_lines);
+  Release(code_lines);
+  sound_alike_lines = nullptr;
+  code_lines = nullptr;
   Release(PinyinTable);
   Release(block);
   PinyinTable = nullptr;
@@ -160,6 +178,14 @@ static int LineHolding(const char* p) {
 }
 
 int FindCharacterReading(const std::uint8_t* code) {
+  if (code_lines != nullptr && IsGbPair(code)) {
+    const std::int16_t line = code_lines[GbCodeSlot(code)];
+    return line == kNoLineListed ? 0 : line;
+  }
+  return ScanCharacterReading(code);
+}
+
+int ScanCharacterReading(const std::uint8_t* code) {
   if (block == nullptr) return 0;
   const char* p = block;
   for (;;) {
@@ -180,6 +206,12 @@ int FindCharacterReading(const std::uint8_t* code) {
 static constexpr std::size_t kMaxSoundAlikeSyllable = 9;
 
 int SoundAlikeReading(int index) {
+  if (index < 0 || index >= PinyinLineCount) return index;
+  if (sound_alike_lines != nullptr) return sound_alike_lines[index];
+  return SearchSoundAlike(index);
+}
+
+int SearchSoundAlike(int index) {
   if (index < 0 || index >= PinyinLineCount) return index;
   const char* line = PinyinTable[index];
   const std::size_t length = SyllableLength(line);
@@ -240,4 +272,39 @@ int SoundAlikeReading(int index) {
     }
   }
   return mid;
+}
+
+// The tables hold what the searches give, line by line and code by code. A
+// code's first line is the first line in which it stands aligned after a tab:
+// a byte of a pair counts as aligned when every second byte between it and
+// the tab is 0x80 or above, exactly the test of ScanCharacterReading.
+static void BuildLookupTables() {
+  // Line numbers must fit the 16-bit cells; a larger file keeps the searches.
+  if (PinyinLineCount > 32767) return;
+  sound_alike_lines =
+      static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * PinyinLineCount));
+  code_lines = static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * kGbCodes));
+  if (sound_alike_lines == nullptr || code_lines == nullptr) {
+    Release(sound_alike_lines);
+    Release(code_lines);
+    sound_alike_lines = nullptr;
+    code_lines = nullptr;
+    return;
+  }
+  for (int i = 0; i < PinyinLineCount; ++i) {
+    sound_alike_lines[i] = static_cast<std::int16_t>(SearchSoundAlike(i));
+  }
+  std::fill(code_lines, code_lines + kGbCodes, kNoLineListed);
+  for (int line = 0; line < PinyinLineCount; ++line) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(PinyinTable[line]);
+    for (int tab = 0; s[tab] != 0; ++tab) {
+      if (s[tab] != '\t') continue;
+      for (int h = tab + 1; s[h] != 0; h += 2) {
+        if (IsGbPair(s + h) && code_lines[GbCodeSlot(s + h)] == kNoLineListed) {
+          code_lines[GbCodeSlot(s + h)] = static_cast<std::int16_t>(line);
+        }
+        if (s[h + 1] < 0x80) break;  // the next pair is no longer aligned (or the line ends)
+      }
+    }
+  }
 }

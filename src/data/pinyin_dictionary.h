@@ -34,8 +34,14 @@ int ComparePinyinKeys(const char* a, const char* b);
 // digit, then a tab); -1 when none does.
 int FindSyllable(const char* key);
 // The first line in file order that lists the two-byte code; 0 when none.
+// For a GB2312 code it is looked up in a table made at load.
 int FindCharacterReading(const std::uint8_t* code);
+// The same by a byte scan of the stored lines (what the table is made of).
+int ScanCharacterReading(const std::uint8_t* code);
 // A line whose syllable sounds close (x/sh, q/ch, j/zh, p/b, z/c), or index.
 // When the rewritten syllable is not in the dictionary, a line next to where
 // it would sort; always a line of the table.
+// Looked up in a table of every line's sound-alike made at load.
 int SoundAlikeReading(int index);
+// The same by a binary search of the dictionary (what the table is made of).
+int SearchSoundAlike(int index);

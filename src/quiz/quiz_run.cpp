@@ -1,4 +1,151 @@
 #include "quiz/quiz_run.h"
 
-// The quiz screens are not built yet: a quiz returns at once.
-void RunQuiz(int /*mode*/, int /*kind*/) {}
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "data/dataset.h"
+#include "input/input_field.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "quiz/question_kinds.h"
+#include "quiz/selection.h"
+#include "screen/graphics_setup.h"
+#include "screen/text_cells.h"
+
+namespace {
+
+constexpr int kMessagePause_s = 2;
+constexpr int kAnswerPause_s = 1;
+constexpr int kLastWrongPause_s = 3;
+constexpr int kAttempts = 3;
+
+bool HasMeaning(const CharEntry& e) { return std::strchr(e.Text, '=') != nullptr; }
+
+// A line said over the caller's screen where the lesson prompt goes, for two
+// seconds.
+void SayAndReturn(int row, const char* message) {
+  DrawMixedAt(20, row, message);
+  PauseSeconds(kMessagePause_s);
+}
+
+void DrawFrame(int kind) {
+  const int u = MenuSpacing;
+  cleardevice();
+  DrawTextAt(30, 0, "Right:  0   Wrong:  0");
+  DrawTextAt(0, 2 * u, "Character:");
+  DrawTextAt(0, 4 * u, "Pronunciation:");
+  DrawTextAt(0, 5 * u, "Meaning");
+  DrawTextAt(25, PromptRow(kind), KindPrompt(kind));
+}
+
+struct Score {
+  int right = 0;  // questions right at the first attempt
+  int wrong = 0;  // questions whose first attempt was wrong
+};
+
+// One question about entry p, up to three attempts, each scored at once, so
+// that a quit request in a pause or a key wait finds every answer counted.
+void AskQuestion(Question& question, Score& score) {
+  const int u = MenuSpacing;
+  CharEntry& entry = CharTable[question.p];
+  if (IsKnown(entry)) Header.KnownCount--;
+  try {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const bool right = AskAttempt(question, attempt);
+      if (right) {
+        DrawTextAt(35, u, "CORRECT");
+        entry.RightCount++;
+        entry.LastRight = static_cast<std::uint8_t>(Header.QuizCounter & 0xFF);
+        if (attempt == 0) score.right++;
+      } else {
+        DrawTextAt(35, u, "WRONG");
+        entry.WrongCount++;
+        if (attempt == 0) score.wrong++;
+      }
+      PauseSeconds(right ? kAnswerPause_s
+                         : (attempt == kAttempts - 1 ? kLastWrongPause_s : kAnswerPause_s));
+      ClearLineFrom(35, u);
+      if (question.kind == kTypeReading) {
+        ClearLineFrom(16, 4 * u);
+        ClearLineFrom(16, 4 * u + 1);
+      }
+      if (right) break;
+    }
+  } catch (const QuitRequest&) {
+    if (IsKnown(entry)) Header.KnownCount++;
+    throw;
+  }
+  char line[40];
+  std::snprintf(line, sizeof line, "Right: %2d   Wrong: %2d", score.right, score.wrong);
+  DrawMixedAt(30, 0, line);
+  ClearQuestionArea(question.kind);
+  if (IsKnown(entry)) Header.KnownCount++;
+}
+
+}  // namespace
+
+int LessonNumberOf(const char* typed) {
+  int i = 0;
+  while (typed[i] == ' ') ++i;
+  bool negative = false;
+  if (typed[i] == '-' || typed[i] == '+') negative = typed[i++] == '-';
+  long value = 0;
+  for (; typed[i] >= '0' && typed[i] <= '9' && value < 100000000; ++i) {
+    value = value * 10 + (typed[i] - '0');
+  }
+  if (negative) value = -value;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+void RunQuiz(int mode, int kind) {
+  const int u = MenuSpacing;
+  Header.QuizCounter++;
+  if (kind < 0 || kind >= kQuestionKinds) kind = 0;
+
+  const int count =
+      AsksPhrases(kind) ? GatherToFront(HasMeaning, Header.EntryCount) : Header.EntryCount;
+  // Nothing to ask, or nothing to choose from: said, and no entry is shown.
+  if (count < 2) {
+    ClearRowsFrom(3 * u + 4);
+    SayAndReturn(3 * u + 4, AsksPhrases(kind) ? kTooFewPhrases : kTooFewEntries);
+    return;
+  }
+
+  int p = 0;
+  int lesson = 0;
+  if (mode == kModeByLesson) {
+    ClearRowsFrom(3 * u + 4);
+    DrawMixedAt(20, 3 * u + 4, "Enter lesson to use for quizzing: ");
+    char typed[7] = {};
+    InputField(57, 3 * u + 4, typed, sizeof typed);
+    lesson = LessonNumberOf(typed);
+    if (GatherLesson(lesson, count) == 0) {
+      char message[60];
+      std::snprintf(message, sizeof message, "No entries found for lesson %d!!", lesson);
+      SayAndReturn(3 * u + 5, message);
+      return;
+    }
+  } else {
+    p = SelectForMode(mode, count);
+  }
+
+  Question question;
+  question.kind = kind;
+  question.candidate_count = count;
+  question.choice_count = std::min(count - 1, kMaxChoices);
+  // PickMeaning's meanings stand one a row from row 6u, above the prompt.
+  if (kind == kPickMeaning) {
+    question.choice_count = std::max(1, std::min<int>(question.choice_count, MessageRow - 6 * u));
+  }
+
+  DrawFrame(kind);
+  Score score;
+  for (int q = 0; q < Header.QuizSize; ++q) {
+    question.p = p;
+    AskQuestion(question, score);
+    p = NextQuizEntry(mode, p, count, lesson);
+  }
+}

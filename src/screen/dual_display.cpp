@@ -40,6 +40,27 @@ bool ShowsBothForms(const std::uint8_t* code) {
   return DifferenceValue(code) >= Header.DifferenceLevel;
 }
 
+// The cells a character of a dual display takes: 1 for ASCII, 2 for a
+// Chinese character alone, 6 with its other form in brackets.
+static int DualCells(const std::uint8_t* s, int bytes) {
+  if (bytes == 1) return 1;
+  return ShowsBothForms(s) ? 6 : 2;
+}
+
+int DualDisplayRows(int col, const char* text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
+  int rows = 1;
+  int k = col;
+  for (int i = 0, n; (n = MixedCharBytes(s + i)) != 0; i += n) {
+    k += DualCells(s + i, n);
+    if (k >= ScreenColumns - 6) {
+      rows += 1;
+      k = col;
+    }
+  }
+  return rows;
+}
+
 void DrawDualAt(int col, int row, const char* text) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text);
   ClearLineFrom(col, row);
@@ -52,12 +73,9 @@ void DrawDualAt(int col, int row, const char* text) {
       i += 1;
     } else {
       DrawGlyphAt(k, row, s + i);
-      if (ShowsBothForms(s + i)) {
-        DrawSecondaryGlyphAt(k + 2, row, s + i);
-        k += 6;
-      } else {
-        k += 2;
-      }
+      const int cells = DualCells(s + i, 2);
+      if (cells == 6) DrawSecondaryGlyphAt(k + 2, row, s + i);
+      k += cells;
       i += 2;
     }
     // Room is kept for one more character in both forms; the test follows the

@@ -19,3 +19,8 @@ bool ShowsBothForms(const std::uint8_t* code);
 // its other form in brackets where ShowsBothForms holds, wrapping onto the
 // following rows.
 void DrawDualAt(int col, int row, const char* text);
+
+// The rows DrawDualAt(col, row, text) touches: the first, and one more for
+// every time it continues on the next row (also the row it clears after a
+// string that ends at the limit).
+int DualDisplayRows(int col, const char* text);

@@ -1,0 +1,381 @@
+#include "quiz/choices.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "data/gb_text.h"
+#include "data/pinyin_dictionary.h"
+#include "platform/random.h"
+#include "screen/glyph_fonts.h"
+
+namespace {
+
+constexpr int kSoundAlikeStart = 2000;         // the distance of an empty sound-alike slot
+constexpr int kNoLikeness = 15000;             // PhraseDistance of phrases without a common sound
+constexpr int kSameSound = 1302;               // what one position of the same sound takes off
+constexpr std::uint16_t kEmptyPhrase = 65535;  // the distance of an empty phrase slot
+
+// Positions of the GB2312 codes in code order: 0 is 0xA1A1, kLastCode 0xF7FE,
+// the last code of the last row that holds characters.
+constexpr int kLastCode = (0xF7 - 0xA1) * 94 + 93;
+
+int CodePosition(const std::uint8_t* code) { return (code[0] - 0xA1) * 94 + (code[1] - 0xA1); }
+
+void CodeAt(int position, std::uint8_t* code) {
+  code[0] = static_cast<std::uint8_t>(0xA1 + position / 94);
+  code[1] = static_cast<std::uint8_t>(0xA1 + position % 94);
+}
+
+const std::uint8_t* Bytes(const CharEntry& entry) {
+  return reinterpret_cast<const std::uint8_t*>(entry.Text);
+}
+
+// A byte that stands for a character of a phrase's sound: a GB2312 first byte
+// with its second byte, or "_" (half of the entry's own character).
+bool SoundPosition(const std::uint8_t* t, int i) {
+  return t[i] == '_' || (t[i] >= 0x80 && t[i + 1] != 0);
+}
+
+// Whether two entries would show the same choice: the same character
+// (PickCharacter), the same phrase or the same meaning (PickPhrase,
+// PickMeaning).
+bool SameCharacter(int a, int b) { return SameCode(CharTable[a].Code, CharTable[b].Code); }
+
+bool SameWording(int a, int b) {
+  return PhraseOf(CharTable[a]) == PhraseOf(CharTable[b]) ||
+         std::strcmp(MeaningOf(CharTable[a]), MeaningOf(CharTable[b])) == 0;
+}
+
+// Whether the candidate reads differently from the asked entry and from every
+// choice in list[0..k-1].
+template <bool (*Same)(int, int)>
+bool ReadsApart(int candidate, int asked, const int* list, int k) {
+  if (Same(candidate, asked)) return false;
+  for (int j = 0; j < k; ++j) {
+    if (list[j] != kNoEntry && Same(candidate, list[j])) return false;
+  }
+  return true;
+}
+
+bool InList(const int* list, int k, int e) {
+  for (int j = 0; j < k; ++j) {
+    if (list[j] == e) return true;
+  }
+  return false;
+}
+
+// The asked entry in a random place of a list of n filled slots, n >= 1: the
+// choice that stood there is dropped.
+int PlaceAsked(int* list, int n, int asked) {
+  const int right = RandomBelow(n);
+  list[right] = asked;
+  return right;
+}
+
+ChoiceList EntryChoices(const int* list, int n, int right) {
+  ChoiceList choices;
+  choices.count = n;
+  choices.RightPosition = right;
+  for (int k = 0; k < n; ++k) {
+    choices.slots[k].entry = list[k];
+    choices.slots[k].code[0] = CharTable[list[k]].Code[0];
+    choices.slots[k].code[1] = CharTable[list[k]].Code[1];
+  }
+  return choices;
+}
+
+int Clamp(int n) { return n < 0 ? 0 : (n > kMaxChoices ? kMaxChoices : n); }
+
+}  // namespace
+
+std::string PhraseOf(const CharEntry& entry, const std::uint8_t* code) {
+  std::string phrase;
+  const char* t = entry.Text;
+  for (int i = 0; t[i] != 0 && t[i] != '=';) {
+    if (t[i] == '_' && t[i + 1] == '_') {
+      phrase += static_cast<char>(code[0]);
+      phrase += static_cast<char>(code[1]);
+      i += 2;
+      continue;
+    }
+    const int n = MixedCharBytes(t + i);
+    if (n == 0) break;  // a first byte without its pair ends the text
+    phrase.append(t + i, n);
+    i += n;
+  }
+  return phrase;
+}
+
+const char* MeaningOf(const CharEntry& entry) {
+  const char* equals = std::strchr(entry.Text, '=');
+  return equals == nullptr ? "" : equals + 1;
+}
+
+bool PhraseHasBlank(const CharEntry& entry) {
+  const char* t = entry.Text;
+  const char* equals = std::strchr(t, '=');
+  const char* blank = std::strstr(t, "__");
+  return blank != nullptr && (equals == nullptr || blank < equals);
+}
+
+int NearestSoundAlikes(int* list, int reading, int asked, int m) {
+  m = Clamp(m);
+  int distance[kMaxChoices];
+  for (int k = 0; k < m; ++k) {
+    list[k] = kNoEntry;
+    distance[k] = kSoundAlikeStart;
+  }
+  if (m == 0) return 0;
+  const int key = SoundAlikeReading(reading);
+  const std::uint8_t* asked_code = CharTable[asked].Code;
+  for (int e = 0; e < Header.EntryCount; ++e) {
+    const int d = std::abs(SoundAlikeReading(CharTable[e].Reading) - key);
+    if (d >= distance[m - 1]) continue;
+    const std::uint8_t* code = CharTable[e].Code;
+    if (SameCode(code, asked_code)) continue;
+    int j = 0;
+    while (distance[j] <= d && !(list[j] != kNoEntry && SameCode(CharTable[list[j]].Code, code))) {
+      ++j;  // stops by m - 1 at the latest, whose distance is above d
+    }
+    if (list[j] != kNoEntry && SameCode(CharTable[list[j]].Code, code)) continue;
+    for (int s = m - 1; s > j; --s) {
+      list[s] = list[s - 1];
+      distance[s] = distance[s - 1];
+    }
+    list[j] = e;
+    distance[j] = d;
+  }
+  int filled = 0;
+  while (filled < m && list[filled] != kNoEntry) ++filled;
+  return filled;
+}
+
+PhraseKey PhraseSoundKey(int asked) {
+  PhraseKey key;
+  const CharEntry& entry = CharTable[asked];
+  const std::uint8_t* t = Bytes(entry);
+  for (int i = 0; key.length < 5 && SoundPosition(t, i); i += 2) {
+    key.reading[key.length++] = t[i] == '_' ? SoundAlikeReading(entry.Reading)
+                                            : SoundAlikeReading(FindCharacterReading(t + i));
+    if (t[i + 1] == 0) break;  // a lone "_" at the very end
+  }
+  return key;
+}
+
+std::uint16_t PhraseDistance(int candidate, int asked, const PhraseKey& key) {
+  const CharEntry& entry = CharTable[candidate];
+  const std::uint8_t* c = Bytes(entry);
+  const std::uint8_t* a = Bytes(CharTable[asked]);
+  int score = kNoLikeness;
+  bool first_character = true;
+  for (int pos = 0; pos < key.length; ++pos) {
+    const int i = 2 * pos;
+    if (!SoundPosition(c, i) || !SoundPosition(a, i)) break;
+    int v;
+    if (c[i] == '_') {
+      v = SoundAlikeReading(entry.Reading);
+    } else if (first_character) {
+      v = entry.FirstSoundAlike;
+      first_character = false;
+    } else {
+      v = SoundAlikeReading(FindCharacterReading(c + i));
+    }
+    score -= kSameSound - std::abs(v - key.reading[pos]);
+    if (c[i + 1] == 0 || a[i + 1] == 0) break;
+  }
+  // A FirstSoundAlike that is no line (a damaged slot) can push the score
+  // outside 16 bits; it is held at the ends instead of wrapping.
+  if (score < 0) score = 0;
+  if (score > 65534) score = 65534;
+  return static_cast<std::uint16_t>(score);
+}
+
+int NearestPhrases(int* list, int asked, const PhraseKey& key, int count, int m) {
+  m = Clamp(m);
+  std::uint16_t distance[kMaxChoices];
+  for (int k = 0; k < m; ++k) {
+    list[k] = kNoEntry;
+    distance[k] = kEmptyPhrase;
+  }
+  if (m == 0) return 0;
+  for (int e = 0; e < count; ++e) {
+    if (e == asked) continue;
+    const std::uint16_t d = PhraseDistance(e, asked, key);
+    // After every filled slot whose distance is at most d.
+    int j = 0;
+    while (j < m && list[j] != kNoEntry && distance[j] <= d) ++j;
+    if (j == m || !ReadsApart<SameWording>(e, asked, list, m)) continue;
+    for (int s = m - 1; s > j; --s) {
+      list[s] = list[s - 1];
+      distance[s] = distance[s - 1];
+    }
+    list[j] = e;
+    distance[j] = d;
+  }
+  int filled = 0;
+  while (filled < m && list[filled] != kNoEntry) ++filled;
+  return filled;
+}
+
+int RandomFill(int* list, int from, int n, int asked, int count, ChoiceTest differs) {
+  // Draws as the system does, again until the entry is new; a table in which
+  // few entries are left to draw is searched instead of drawn from forever.
+  constexpr int kDraws = 200;
+  for (int k = from; k < n; ++k) {
+    auto usable = [&](int e, bool strict) {
+      return e != asked && !InList(list, k, e) &&
+             (!strict || differs == nullptr || differs(e, asked, list, k));
+    };
+    int chosen = kNoEntry;
+    for (int draw = 0; draw < kDraws && chosen == kNoEntry; ++draw) {
+      const int e = RandomBelow(count);
+      if (usable(e, true)) chosen = e;
+    }
+    for (int pass = 0; pass < 2 && chosen == kNoEntry; ++pass) {
+      const int start = RandomBelow(count);
+      for (int j = 0; j < count && chosen == kNoEntry; ++j) {
+        const int e = (start + j) % count;
+        if (usable(e, pass == 0)) chosen = e;
+      }
+    }
+    if (chosen == kNoEntry) return k;
+    list[k] = chosen;
+  }
+  return n < from ? from : n;
+}
+
+void ShuffleChoices(int* list, int n) {
+  for (int k = 0; k < n; ++k) {
+    const int other = RandomBelow(n);
+    const int held = list[k];
+    list[k] = list[other];
+    list[other] = held;
+  }
+}
+
+bool MainFontHasGlyph(const std::uint8_t* code) {
+  if (!IsGbPair(code) || code[0] > 0xF7) return false;
+  const std::uint8_t* glyph = MainGlyph(code);
+  for (int b = 0; b < kGlyphBytes; ++b) {
+    if (glyph[b] != 0) return true;
+  }
+  return false;
+}
+
+bool (*NeighbourHasGlyph)(const std::uint8_t* code) = MainFontHasGlyph;
+
+int NeighbourCodes(const std::uint8_t* asked_code, std::uint8_t (*codes)[2], int wanted,
+                   const Choice* taken, int taken_count) {
+  if (!IsGbPair(asked_code)) return 0;
+  const int asked = CodePosition(asked_code);
+  auto shows = [&](int position) {
+    std::uint8_t code[2];
+    CodeAt(position, code);
+    for (int t = 0; t < taken_count; ++t) {
+      if (SameCode(taken[t].code, code)) return false;
+    }
+    return NeighbourHasGlyph(code);
+  };
+  int found = 0;
+  // Upwards from the asked code, in steps of 1 or 2.
+  int up = asked;
+  int step = 1 + RandomBelow(2);
+  for (; found < wanted; ++found) {
+    int next = up + step;
+    while (next <= kLastCode && !shows(next)) ++next;
+    if (next > kLastCode) break;
+    up = next;
+    CodeAt(up, codes[found]);
+    step = 1 + RandomBelow(2);
+  }
+  // Past the last character: downwards from the asked code.
+  int down = asked;
+  for (; found < wanted; ++found) {
+    int next = down - step;
+    while (next >= 0 && !shows(next)) --next;
+    if (next < 0) break;
+    down = next;
+    CodeAt(down, codes[found]);
+    step = 1 + RandomBelow(2);
+  }
+  return found;
+}
+
+ChoiceList CharacterChoices(int asked, int n, int count) {
+  n = Clamp(n);
+  if (n == 0) return {};
+  int list[kMaxChoices] = {kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry};
+  const int m = 1 + RandomBelow(n - 1);
+  const int sound_alikes = NearestSoundAlikes(list, CharTable[asked].Reading, asked, m);
+  // Slots no sound-alike fills take random entries as the rest do.
+  n = RandomFill(list, sound_alikes, n, asked, count, ReadsApart<SameCharacter>);
+  if (n == 0) n = 1;  // the asked entry alone
+  ShuffleChoices(list, n);
+  const int right = PlaceAsked(list, n, asked);
+  return EntryChoices(list, n, right);
+}
+
+ChoiceList FillChoices(int asked, int n) {
+  n = Clamp(n);
+  if (n == 0) return {};
+  int list[kMaxChoices] = {kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry};
+  const int m = 1 + RandomBelow(n - 1);
+  const int sound_alikes = NearestSoundAlikes(list, CharTable[asked].Reading, asked, m);
+  ChoiceList choices;
+  for (int k = 0; k < sound_alikes; ++k) {
+    choices.slots[k].entry = list[k];
+    choices.slots[k].code[0] = CharTable[list[k]].Code[0];
+    choices.slots[k].code[1] = CharTable[list[k]].Code[1];
+  }
+  // Slots no sound-alike fills take neighbours as the rest do.
+  std::uint8_t codes[kMaxChoices][2];
+  const int neighbours =
+      NeighbourCodes(CharTable[asked].Code, codes, n - sound_alikes, choices.slots, sound_alikes);
+  for (int k = 0; k < neighbours; ++k) {
+    Choice& slot = choices.slots[sound_alikes + k];
+    slot.entry = kNoEntry;
+    slot.code[0] = codes[k][0];
+    slot.code[1] = codes[k][1];
+  }
+  choices.count = sound_alikes + neighbours;
+  if (choices.count == 0) choices.count = 1;
+  choices.RightPosition = RandomBelow(choices.count);
+  Choice& right = choices.slots[choices.RightPosition];
+  right.entry = asked;
+  right.code[0] = CharTable[asked].Code[0];
+  right.code[1] = CharTable[asked].Code[1];
+  return choices;
+}
+
+ChoiceList PhraseChoices(int asked, int n, int count) {
+  n = Clamp(n);
+  if (n == 0) return {};
+  int list[kMaxChoices] = {kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry};
+  const PhraseKey key = PhraseSoundKey(asked);
+  const int found = NearestPhrases(list, asked, key, count, n);
+  int right;
+  if (found == n) {
+    right = PlaceAsked(list, n, asked);
+  } else {
+    // Fewer phrases than slots: none is dropped for the asked one.
+    n = found + 1;
+    right = RandomBelow(n);
+    list[found] = list[right];
+    list[right] = asked;
+  }
+  return EntryChoices(list, n, right);
+}
+
+ChoiceList MeaningChoices(int asked, int n, int count) {
+  n = Clamp(n);
+  if (n == 0) return {};
+  int list[kMaxChoices] = {kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry};
+  const PhraseKey key = PhraseSoundKey(asked);
+  const int m = 1 + RandomBelow(n - 1);
+  const int nearest = NearestPhrases(list, asked, key, count, m);
+  n = RandomFill(list, nearest, n, asked, count, ReadsApart<SameWording>);
+  if (n == 0) n = 1;
+  ShuffleChoices(list, n);
+  const int right = PlaceAsked(list, n, asked);
+  return EntryChoices(list, n, right);
+}
