@@ -64,10 +64,22 @@ bool InList(const int* list, int k, int e) {
   return false;
 }
 
-// The asked entry in a random place of a list of n filled slots, n >= 1: the
-// choice that stood there is dropped.
-int PlaceAsked(int* list, int n, int asked) {
-  const int right = RandomBelow(n);
+// The asked entry in a random place of a list of n slots of which `filled`
+// are filled: over the choice that stood there when all n are (the list is
+// shuffled first when asked to), else as one choice more, so that no choice
+// is dropped from a list that is short already. Returns RightPosition; *n
+// becomes the number of choices.
+int PlaceAsked(int* list, int filled, int* n, int asked, bool shuffle) {
+  if (filled >= *n) {
+    if (shuffle) ShuffleChoices(list, *n);
+    const int right = RandomBelow(*n);
+    list[right] = asked;
+    return right;
+  }
+  if (shuffle) ShuffleChoices(list, filled);
+  *n = filled + 1;
+  const int right = RandomBelow(*n);
+  list[filled] = list[right];
   list[right] = asked;
   return right;
 }
@@ -222,20 +234,20 @@ int RandomFill(int* list, int from, int n, int asked, int count, ChoiceTest diff
   // few entries are left to draw is searched instead of drawn from forever.
   constexpr int kDraws = 200;
   for (int k = from; k < n; ++k) {
-    auto usable = [&](int e, bool strict) {
+    auto usable = [&](int e) {
       return e != asked && !InList(list, k, e) &&
-             (!strict || differs == nullptr || differs(e, asked, list, k));
+             (differs == nullptr || differs(e, asked, list, k));
     };
     int chosen = kNoEntry;
     for (int draw = 0; draw < kDraws && chosen == kNoEntry; ++draw) {
       const int e = RandomBelow(count);
-      if (usable(e, true)) chosen = e;
+      if (usable(e)) chosen = e;
     }
-    for (int pass = 0; pass < 2 && chosen == kNoEntry; ++pass) {
+    if (chosen == kNoEntry) {
       const int start = RandomBelow(count);
       for (int j = 0; j < count && chosen == kNoEntry; ++j) {
         const int e = (start + j) % count;
-        if (usable(e, pass == 0)) chosen = e;
+        if (usable(e)) chosen = e;
       }
     }
     if (chosen == kNoEntry) return k;
@@ -308,10 +320,8 @@ ChoiceList CharacterChoices(int asked, int n, int count) {
   const int m = 1 + RandomBelow(n - 1);
   const int sound_alikes = NearestSoundAlikes(list, CharTable[asked].Reading, asked, m);
   // Slots no sound-alike fills take random entries as the rest do.
-  n = RandomFill(list, sound_alikes, n, asked, count, ReadsApart<SameCharacter>);
-  if (n == 0) n = 1;  // the asked entry alone
-  ShuffleChoices(list, n);
-  const int right = PlaceAsked(list, n, asked);
+  const int filled = RandomFill(list, sound_alikes, n, asked, count, ReadsApart<SameCharacter>);
+  const int right = PlaceAsked(list, filled, &n, asked, true);
   return EntryChoices(list, n, right);
 }
 
@@ -337,9 +347,11 @@ ChoiceList FillChoices(int asked, int n) {
     slot.code[0] = codes[k][0];
     slot.code[1] = codes[k][1];
   }
-  choices.count = sound_alikes + neighbours;
-  if (choices.count == 0) choices.count = 1;
+  // Fewer characters than slots: the asked one is added, dropping none.
+  const int found = sound_alikes + neighbours;
+  choices.count = found < n ? found + 1 : n;
   choices.RightPosition = RandomBelow(choices.count);
+  if (found < n) choices.slots[found] = choices.slots[choices.RightPosition];
   Choice& right = choices.slots[choices.RightPosition];
   right.entry = asked;
   right.code[0] = CharTable[asked].Code[0];
@@ -353,16 +365,7 @@ ChoiceList PhraseChoices(int asked, int n, int count) {
   int list[kMaxChoices] = {kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry};
   const PhraseKey key = PhraseSoundKey(asked);
   const int found = NearestPhrases(list, asked, key, count, n);
-  int right;
-  if (found == n) {
-    right = PlaceAsked(list, n, asked);
-  } else {
-    // Fewer phrases than slots: none is dropped for the asked one.
-    n = found + 1;
-    right = RandomBelow(n);
-    list[found] = list[right];
-    list[right] = asked;
-  }
+  const int right = PlaceAsked(list, found, &n, asked, false);
   return EntryChoices(list, n, right);
 }
 
@@ -373,9 +376,7 @@ ChoiceList MeaningChoices(int asked, int n, int count) {
   const PhraseKey key = PhraseSoundKey(asked);
   const int m = 1 + RandomBelow(n - 1);
   const int nearest = NearestPhrases(list, asked, key, count, m);
-  n = RandomFill(list, nearest, n, asked, count, ReadsApart<SameWording>);
-  if (n == 0) n = 1;
-  ShuffleChoices(list, n);
-  const int right = PlaceAsked(list, n, asked);
+  const int filled = RandomFill(list, nearest, n, asked, count, ReadsApart<SameWording>);
+  const int right = PlaceAsked(list, filled, &n, asked, true);
   return EntryChoices(list, n, right);
 }

@@ -68,9 +68,9 @@ std::uint16_t PhraseDistance(int candidate, int asked, const PhraseKey& key);
 int NearestPhrases(int* list, int asked, const PhraseKey& key, int count, int m);
 
 // list[from..n-1] = random distinct entries of 0..count-1, none the asked one
-// and, where the table allows it, each one that `differs` accepts (it reads
-// differently from the asked entry and from list[0..k-1]). Returns the slots
-// filled: n unless fewer entries than that exist.
+// and each one that `differs` accepts (it reads differently from the asked
+// entry and from list[0..k-1]). Returns the slots filled: n unless the table
+// has too few such entries.
 using ChoiceTest = bool (*)(int candidate, int asked, const int* list, int k);
 int RandomFill(int* list, int from, int n, int asked, int count, ChoiceTest differs);
 

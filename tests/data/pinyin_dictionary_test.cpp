@@ -352,3 +352,31 @@ TEST_F(PinyinDictionaryTest, WorksWholeOverAFileOfAnotherSize) {
   EXPECT_EQ(FindCharacterReading(reinterpret_cast<const std::uint8_t*>(code.data())),
             first_listing);
 }
+
+// The tables made at load answer as the searches do, on the real dictionary
+// and on a small one with damaged lines (a stray ASCII byte among the
+// characters, a second tab, a character before any tab).
+TEST_F(PinyinDictionaryTest, TablesMadeAtLoadAnswerAsTheSearches) {
+  const std::vector<std::string> damaged = {
+      "a1\t" PY_A "x" PY_B,         // B after an ASCII byte: not aligned
+      "ai4\t" PY_B PY_C,            //
+      "ba1\t" PY_D "\t" PY_C,       // a second tab
+      PY_T "ca1\t" PY_A,            // a pair before the tab
+      "zi3\t\xD7\xD3" PY_V "\xB0",  // a lone first byte at the end
+  };
+  const std::string real = ReadWholeFile(SharePath("TONEPY.DIC"));
+  for (const std::string& bytes : {DictionaryBytes(damaged), real}) {
+    ASSERT_EQ(LoadBytes(bytes), 0);
+    for (int i = 0; i < PinyinLineCount; ++i) {
+      ASSERT_EQ(SoundAlikeReading(i), SearchSoundAlike(i)) << "line " << i;
+    }
+    for (int row = 0xA1; row <= 0xFE; ++row) {
+      for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+        const std::uint8_t code[2] = {static_cast<std::uint8_t>(row),
+                                      static_cast<std::uint8_t>(cell)};
+        ASSERT_EQ(FindCharacterReading(code), ScanCharacterReading(code))
+            << std::hex << row << cell << " in a dictionary of " << PinyinLineCount << " lines";
+      }
+    }
+  }
+}
