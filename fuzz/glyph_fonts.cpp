@@ -5,7 +5,7 @@
 // outside a font gives the blank glyph.
 //
 // Input: 1 byte (bit 0 MainFont, bits 1-2 the swaps), 5 bytes the length of
-// CCLIB.16, 5 bytes that of CCLIBF.16, 1 byte n, n codes of 2 bytes, then
+// CCLIB.16, 5 bytes that of CCLIBF.16, 1 byte n (taken modulo 33), n codes of 2 bytes, then
 // the first bytes of CCLIB.16 (CCLIBF.16 holds them inverted); the rest of
 // each file is zeros.
 #include "screen/glyph_fonts.h"
@@ -60,7 +60,8 @@ TAVILU_FUZZ_TARGET(glyph_fonts) {
   // Up to 2^40 bytes: far past any font, sparse on the disk.
   const auto jianti_length = static_cast<std::int64_t>(input.Take(5));
   const auto fanti_length = static_cast<std::int64_t>(input.Take(5));
-  const auto code_count = static_cast<std::size_t>(input.Take(1));
+  // Up to 32 codes: each costs reads of both files in every round.
+  const auto code_count = static_cast<std::size_t>(input.Take(1) % 33);
   std::size_t code_bytes = 0;
   const std::uint8_t* codes = input.TakeBytes(2 * code_count, &code_bytes);
   const std::size_t stored = input.rest_size();

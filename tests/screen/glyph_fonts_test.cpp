@@ -54,6 +54,20 @@ TEST(GlyphMapping, OffsetDividesTowardZero) {
   for (const Case& c : cases) EXPECT_EQ(GlyphOffsetOf(c.length), c.offset) << c.length;
 }
 
+TEST(GlyphMapping, AFontTooLongForGlyphNumbersKeepsThemInsideTheFile) {
+  // 64 GiB and more: (length - 237632) / 32 no longer fits 32 bits.
+  for (const std::int64_t length : {std::int64_t{1} << 36, std::int64_t{1} << 40, INT64_MAX}) {
+    const std::int32_t offset = GlyphOffsetOf(length);
+    EXPECT_GT(offset, 0) << length;
+    // The last code of the cache's rows, and the last two-byte code of all.
+    for (const char* code : {"\xF7\xFE", "\xFE\xFE"}) {
+      const std::int32_t g = GlyphNumberOf(reinterpret_cast<const std::uint8_t*>(code), offset);
+      EXPECT_EQ(g, offset + CodeIndex(code)) << length;
+      EXPECT_LT(std::int64_t{g} * kGlyphBytes, length) << length;
+    }
+  }
+}
+
 TEST_F(GlyphFontsTest, OpenFontsNamesTheMissingFile) {
   struct Case {
     bool jianti, fanti;  // which files exist
