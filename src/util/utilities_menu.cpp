@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "screen/graphics_setup.h"
 #include "screen/text_cells.h"
+#include "util/import.h"
 #include "util/listing.h"
 #include "util/ordering.h"
 
@@ -70,10 +71,13 @@ void RunUtilitiesMenu() {
           // The print job of the chosen range comes here.
         }
         break;
+      case 3:
+        ImportGbFile();
+        break;
       case 9:
         return;
       default:
-        break;  // 3 (the import comes here) and 4 to 8: the menu again
+        break;  // 4 to 8: the menu again
     }
   }
 }

@@ -1,0 +1,253 @@
+// The import's screen: the file name and lesson prompts, the "Adding: " row,
+// the questions about readings, and the counts at the end. Every entry that
+// was in the table before stays as it was: lines only ever append entries.
+#include "util/import.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+#include "data/entries.h"
+#include "data/pinyin_dictionary.h"
+#include "edit/edit_text.h"
+#include "input/input_field.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "screen/glyph_fonts.h"
+#include "screen/graphics_setup.h"
+#include "screen/text_cells.h"
+
+namespace {
+
+// A vocabulary list is a few hundred KB at most; a file beyond this is none.
+constexpr std::int64_t kMaxImportBytes = 16 * 1024 * 1024;
+
+struct ImportCounts {
+  int characters = 0;
+  int entries = 0;
+  int skipped = 0;  // lines that added nothing
+};
+
+// The whole file, or false with the reason shown for 3 seconds.
+bool ReadImportFile(const std::string& name, std::vector<std::uint8_t>* bytes) {
+  DosFile* file = OpenFile(name.c_str(), OpenMode::kRead);
+  const char* problem = nullptr;
+  if (file == nullptr) {
+    problem = "File not found!!";
+  } else {
+    const std::int64_t length = FileLength(file);
+    if (length < 0 || length > kMaxImportBytes) {
+      problem = "File is too large!!";
+    } else {
+      bytes->resize(static_cast<std::size_t>(length));
+      if (ReadFile(file, bytes->data(), bytes->size()) != bytes->size())
+        problem = "File not found!!";
+    }
+    CloseFile(file);
+  }
+  if (problem == nullptr) {
+    // A NUL byte is in no text file of either encoding: nothing of a binary
+    // file is taken.
+    for (std::uint8_t b : *bytes) {
+      if (b == 0) {
+        problem = "Not a GB2312 or UTF-8 text file!!";
+        break;
+      }
+    }
+  }
+  if (problem == nullptr) return true;
+  DrawTextAt(31, MessageRow, problem);
+  PauseSeconds(3);
+  return false;
+}
+
+void RefuseLine(const ImportLine& line, const char* why) {
+  char message[96];
+  std::snprintf(message, sizeof message, "Line %d: %s, skipped. Press a key.", line.line_number,
+                why);
+  ClearRowsFrom(1);
+  DrawTextAt(0, 2, message);
+  WaitAnyKey();
+}
+
+// Asks which of several readings the character has; returns the one chosen.
+int ChooseReading(const std::vector<int>& candidates) {
+  DrawTextAt(0, 3, "This character found several times in dictionary.  Please pick right one.");
+  // Below row 3 down to the message row; in columns where the screen is short.
+  const int rows = MessageRow - 3 > 0 ? MessageRow - 3 : 1;
+  const int count = static_cast<int>(candidates.size());
+  for (int i = 0; i < count; ++i) {
+    const int col = 5 + 20 * (i / rows);
+    const int row = 4 + i % rows;
+    DrawCharAt(col, row, static_cast<char>('1' + i));
+    char syllable[16];
+    CopyReadingSyllable(candidates[i], syllable, sizeof syllable);
+    DrawTextAt(col + 3, row, syllable);
+  }
+  for (;;) {
+    std::uint8_t scan;
+    const int key = ReadWholeKey(&scan);
+    if (key >= '1' && key < '1' + count) return candidates[key - '1'];
+  }
+}
+
+bool IsCandidate(const std::vector<int>& candidates, int reading) {
+  for (int c : candidates) {
+    if (c == reading) return true;
+  }
+  return false;
+}
+
+bool PairInTable(const std::uint8_t* code, int reading) {
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    if (CharTable[i].Code[0] == code[0] && CharTable[i].Code[1] == code[1] &&
+        CharTable[i].Reading == reading) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Adds the entries of the file's lines; false when it stopped before the
+// end (the table full, or no memory for a text).
+bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
+  int d = 0;  // display position on row 0
+  ImportLine line;
+  while (reader.Next(&line)) {
+    if (line.problem == ImportProblem::kComment) continue;
+    if (line.problem == ImportProblem::kNoCharacter) {
+      counts->skipped++;
+      RefuseLine(line, "no GB2312 character at its start");
+      continue;
+    }
+    if (line.problem == ImportProblem::kNotInGb2312) {
+      counts->skipped++;
+      RefuseLine(line, "a character GB2312 lacks");
+      continue;
+    }
+    if (!TableHasRoom()) {
+      ClearLineFrom(0, HelpRow);
+      DrawTextAt(5, HelpRow, kTableFullMessage);
+      WaitAnyKey();
+      return false;
+    }
+
+    const std::string text = ImportText(line.rest, line.code);
+    const std::vector<int> candidates = CandidateReadings(line.code);
+
+    DrawMixedAt(0, 1, text.c_str());
+    DrawGlyphAt(d + 8, 0, line.code);
+    DrawCharAt(d + 10, 0, ',');
+    d += 3;
+    if (d >= 72) {
+      d = 0;
+      ClearLineFrom(8, 0);
+    }
+    ClearRowsFrom(2);
+
+    const FilePinyin pinyin = CheckFilePinyin(line.rest);
+    int kept = -1;
+    if (pinyin.given && pinyin.bad) {
+      DrawTextAt(0, 2, "Can't find pinyin entry from file in dictionary.");
+    } else if (pinyin.reading >= 0) {
+      if (IsCandidate(candidates, pinyin.reading)) {
+        kept = pinyin.reading;
+      } else {
+        DrawTextAt(0, 2, "Pinyin from file, '");
+        DrawTextAt(19, 2, pinyin.text.c_str());
+        DrawTextAt(19 + static_cast<int>(pinyin.text.size()), 2,
+                   "' not listed for this character.  Use Anyway? (Y/N)");
+        std::uint8_t scan;
+        const std::uint8_t key = ReadWholeKey(&scan);
+        if (key == 'Y' || key == 'y') kept = pinyin.reading;
+      }
+    }
+
+    int reading = -1;
+    switch (DecideReading(kept, candidates, pinyin.given && pinyin.bad, &reading)) {
+      case ReadingDecision::kUse:
+        break;
+      case ReadingDecision::kChoose:
+        reading = ChooseReading(candidates);
+        break;
+      case ReadingDecision::kSkipAfterKey:
+        WaitAnyKey();
+        break;
+      case ReadingDecision::kNotInDictionary:
+        DrawTextAt(0, 3,
+                   "This character wasn't found in pinyin dictionary!!, Press a key to continue.");
+        WaitAnyKey();
+        break;
+    }
+    if (reading < 0) {
+      counts->skipped++;
+      continue;
+    }
+
+    const bool new_character = !PairInTable(line.code, reading);
+    CharEntry& slot = CharTable[Header.EntryCount];
+    if (!SetEntryText(slot, text.c_str())) return false;
+    slot.FirstSoundAlike = static_cast<std::int16_t>(FirstSoundAlikeOf(text.c_str()));
+    CompleteNewEntry(line.code, reading, line.lesson != kNoFileLesson ? line.lesson : lesson);
+    counts->entries++;
+    if (new_character) counts->characters++;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ImportGbFile() {
+  const int s = MenuSpacing;
+  ImportCounts counts;
+  ClearRowsFrom(4 * s + 1);
+  DrawTextAt(25, 4 * s + 1, "File name to read:");
+  char typed[60] = {};
+  InputField(44, 4 * s + 1, typed, sizeof typed);
+  std::string name = typed;
+  if (name.find('.') == std::string::npos) name += ".gb";
+
+  std::vector<std::uint8_t> bytes;
+  if (ReadImportFile(name, &bytes)) {
+    char prompt[64];
+    std::snprintf(prompt, sizeof prompt,
+                  "Lesson number for new entries (%d): ", Header.CurrentLesson);
+    DrawTextAt(25, 4 * s + 2, prompt);
+    char lesson_typed[4] = {};
+    InputField(63, 4 * s + 2, lesson_typed, sizeof lesson_typed);
+    int lesson = FieldNumber(lesson_typed);
+    if (lesson < Header.CurrentLesson) lesson = Header.CurrentLesson;
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%d", lesson);
+    DrawMixedAt(63, 4 * s + 2, shown);
+
+    ImportReader reader(bytes.data(), bytes.size());
+    const bool utf8 = reader.encoding() == ImportEncoding::kUtf8;
+    const char* encoding = utf8 ? "UTF-8 text (converted to GB2312)" : "GB2312 text";
+    DrawTextAt(25, 4 * s + 3, (std::string("Reading ") + encoding).c_str());
+    PauseSeconds(1);
+
+    cleardevice();
+    DrawTextAt(0, 0, "Adding: ");
+    AddLines(reader, lesson, &counts);
+    char summary[96];
+    if (counts.skipped == 0) {
+      std::snprintf(summary, sizeof summary, "File read as %s.", encoding);
+    } else {
+      std::snprintf(summary, sizeof summary, "File read as %s; %d line%s added nothing.", encoding,
+                    counts.skipped, counts.skipped == 1 ? "" : "s");
+    }
+    DrawMixedAt(0, MessageRow, summary);
+  }
+
+  Header.CharacterCount = static_cast<std::int16_t>(Header.CharacterCount + counts.characters);
+  char message[80];
+  std::snprintf(message, sizeof message, "%d new characters and %d new phrases added!",
+                counts.characters, counts.entries);
+  DrawMixedAt(0, HelpRow, message);
+  WaitAnyKey();
+}
