@@ -8,33 +8,19 @@
 #include <vector>
 
 #include "data/pinyin_dictionary.h"
-#include "platform/files.h"
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
+#include "support/pinyin_keys.h"
 
-static std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-static std::string Entry(const std::string& code, int last_right, int reading, int right, int wrong,
-                         int lesson, int sound_alike, const std::string& text) {
-  return code + static_cast<char>(last_right) + Word(reading) + Word(right) + Word(wrong) +
-         Word(lesson) + Word(sound_alike) + text + "\n";
-}
-
-static std::string DatasetBytes(int entries, int characters, int quiz_counter, int lesson) {
-  int words[20] = {};
-  words[0] = entries;
-  words[1] = characters;
-  words[2] = quiz_counter;
-  words[3] = 10;
-  words[4] = lesson;
-  words[8] = 15;
-  words[9] = 1;
-  words[10] = 14;
-  words[11] = 11;
-  std::string bytes;
-  for (int w : words) bytes += Word(w);
-  return bytes;
+// An entry never right and wrong once, as the editor makes them.
+static std::string Entry(const std::string& code, int last_right, int reading, int lesson,
+                         int sound_alike, const std::string& text) {
+  return EntryBytes({.code = code,
+                     .reading = reading,
+                     .text = text,
+                     .lesson = lesson,
+                     .last_right = last_right,
+                     .sound_alike = sound_alike});
 }
 
 static const std::string kHao = "\xBA\xC3";  // 好
@@ -42,23 +28,8 @@ static const std::string kDa = "\xB4\xF3";   // 大
 static const std::string kRen = "\xC8\xCB";  // 人
 static const std::string kBu = "\xB2\xBB";   // 不
 
-// The real TONEPY.DIC, loaded in this process to name readings by syllable.
-class EditorEndToEnd : public ::testing::Test {
+class EditorEndToEnd : public RealPinyinTest {
  protected:
-  static void SetUpTestSuite() {
-    DosFile* file = OpenFile(SharePath("TONEPY.DIC").c_str(), OpenMode::kRead);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(LoadPinyinDictionary(file), 0);
-    CloseFile(file);
-  }
-  static void TearDownTestSuite() { ReleasePinyinDictionary(); }
-
-  static int Line(const char* syllable) {
-    const int line = FindSyllable((std::string(syllable) + "\t").c_str());
-    EXPECT_GE(line, 0) << syllable;
-    return line;
-  }
-
   TempDir dir_;
 };
 
@@ -86,9 +57,11 @@ TEST_F(EditorEndToEnd, AddEditDeletePageAndSave) {
   const int da4 = Line("da4");
   // 30 entries of 好 (hao3), "__=n00" to "__=n29", then one of 大.
   std::string table;
-  for (int i = 0; i < 30; ++i) table += Entry(kHao, 3, hao3, 0, 1, 1, 7, "__" + Number(i));
-  table += Entry(kDa, 3, da4, 0, 1, 1, 7, "__=big");
-  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes(31, 2, 0x0105, 4) + table);
+  for (int i = 0; i < 30; ++i) table += Entry(kHao, 3, hao3, 1, 7, "__" + Number(i));
+  table += Entry(kDa, 3, da4, 1, 7, "__=big");
+  WriteWholeFile(
+      dir_.File("MINE.DAT"),
+      HeaderBytes({.entries = 31, .characters = 2, .quiz_counter = 0x0105, .lesson = 4}) + table);
 
   std::string downs;
   for (int i = 0; i < 26; ++i) downs += "<Down>";
@@ -163,13 +136,14 @@ TEST_F(EditorEndToEnd, AddEditDeletePageAndSave) {
   // lesson 4, FirstSoundAlike of their first Chinese character.
   const int sound_bu =
       SoundAlikeReading(FindCharacterReading(reinterpret_cast<const std::uint8_t*>(kBu.data())));
-  std::string expected = DatasetBytes(32, 2, 0x0105, 4);
-  expected += Entry(kHao, 5, hao3, 0, 1, 4, sound_bu, kBu + "__=bad");
+  std::string expected =
+      HeaderBytes({.entries = 32, .characters = 2, .quiz_counter = 0x0105, .lesson = 4});
+  expected += Entry(kHao, 5, hao3, 4, sound_bu, kBu + "__=bad");
   for (int i = 1; i < 30; ++i) {
-    expected += i == 25 ? Entry(kHao, 3, hao3, 0, 1, 1, 0, "__=n25!")
-                        : Entry(kHao, 3, hao3, 0, 1, 1, 7, "__" + Number(i));
+    expected += i == 25 ? Entry(kHao, 3, hao3, 1, 0, "__=n25!")
+                        : Entry(kHao, 3, hao3, 1, 7, "__" + Number(i));
   }
-  expected += Entry(kDa, 3, da4, 0, 1, 1, 7, "__=big");
-  expected += Entry(kHao, 5, hao3, 0, 1, 4, hao3, "__" + kRen + "=good man");
+  expected += Entry(kDa, 3, da4, 1, 7, "__=big");
+  expected += Entry(kHao, 5, hao3, 4, hao3, "__" + kRen + "=good man");
   EXPECT_EQ(ReadWholeFile(dir_.File("MINE.DAT")), expected);
 }

@@ -4,65 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/pinyin_dictionary.h"
-#include "platform/files.h"
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
+#include "support/pinyin_keys.h"
 
 namespace {
 
-std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string Entry(const std::string& code, int reading, const std::string& text) {
-  return code + '\0' + Word(reading) + Word(0) + Word(1) + Word(1) + Word(0) + text + "\n";
-}
-
-std::string Dataset(const std::vector<std::string>& entries, int characters) {
-  int words[20] = {};
-  words[0] = static_cast<int>(entries.size());
-  words[1] = characters;
-  words[3] = 10;
-  words[4] = 1;
-  words[8] = 15;
-  words[9] = 1;
-  words[10] = 14;
-  words[11] = 11;
+// A dataset of new lesson-1 entries of the given characters.
+std::string Dataset(const std::vector<EntrySpec>& entries, int characters) {
   std::string bytes;
-  for (int w : words) bytes += Word(w);
-  for (const std::string& e : entries) bytes += e;
-  return bytes;
+  for (const EntrySpec& e : entries) bytes += EntryBytes(e);
+  return DatasetBytes({.entries = static_cast<int>(entries.size()), .characters = characters},
+                      bytes);
 }
 
-class KeysEndToEnd : public ::testing::Test {
+class KeysEndToEnd : public RealPinyinTest {
  protected:
-  static void SetUpTestSuite() {
-    DosFile* file = OpenFile(SharePath("TONEPY.DIC").c_str(), OpenMode::kRead);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(LoadPinyinDictionary(file), 0);
-    CloseFile(file);
-  }
-  static void TearDownTestSuite() { ReleasePinyinDictionary(); }
-
-  // The keys that choose code from the candidates of its reading `line`:
-  // the syllable with its tone, the pages, the digit.
-  static std::string Pick(int line, const std::string& code) {
-    char syllable[16];
-    CopyReadingSyllable(line, syllable, sizeof syllable);
-    const char* chars = ReadingCharacters(line);
-    for (int j = 0; chars[2 * j] != 0; ++j) {
-      if (std::memcmp(chars + 2 * j, code.data(), 2) == 0) {
-        return syllable + std::string(j / 10, '>') + std::to_string(j % 10);
-      }
-    }
-    ADD_FAILURE() << "not on line " << line;
-    return "";
-  }
-
   RunResult Run(const std::string& keys) {
     RunOptions options;
     options.args = {"MINE"};
@@ -76,13 +37,12 @@ class KeysEndToEnd : public ::testing::Test {
 
 TEST_F(KeysEndToEnd, ControlKeysInATextKeepWhatWasTyped) {
   const std::string hao = "\xBA\xC3";  // 好
-  const int hao3 = FindSyllable("hao3\t");
-  ASSERT_GE(hao3, 0);
+  const int hao3 = Line("hao3");
   WriteWholeFile(dir_.File("MINE.DAT"), Dataset({}, 0));
   // A new entry: Ctrl+A in pinyin mode, then typed text; Esc back to pinyin
   // mode, Ctrl+A, and Ctrl+B followed by '?', the scan code of F5.
   const RunResult run =
-      Run("1" + Pick(hao3, hao) + "<F1><C-a> abc<Esc><C-a><C-b>? xyz<Enter><Esc><Esc>9");
+      Run("1" + PickKeys(hao3, hao) + "<F1><C-a> abc<Esc><C-a><C-b>? xyz<Enter><Esc><Esc>9");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string saved = ReadWholeFile(dir_.File("MINE.DAT"));
   ASSERT_GE(saved.size(), 40u + 13u);
@@ -109,12 +69,12 @@ TEST_F(KeysEndToEnd, AnArrowAfterNoWordsFoundOpensNothing) {
     }
   }
   ASSERT_GE(line, 0) << "every character has a word";
-  std::vector<std::string> entries;
-  for (int i = 0; i < 8; ++i) entries.push_back(Entry(code, line, "__=n" + std::to_string(i)));
+  std::vector<EntrySpec> entries;
+  for (int i = 0; i < 8; ++i) entries.push_back({code, line, "__=n" + std::to_string(i)});
   const std::string before = Dataset(entries, 1);
   WriteWholeFile(dir_.File("MINE.DAT"), before);
 
-  const RunResult run = Run("1" + Pick(line, code) + "<F2><Up><shot after><Esc><Esc>9");
+  const RunResult run = Run("1" + PickKeys(line, code) + "<F2><Up><shot after><Esc><Esc>9");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> rows = ShotText(dir_.File("after.png"));
   ASSERT_GE(rows.size(), 28u);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
 
 namespace {
@@ -15,31 +16,19 @@ const char kUsage[] =
     "Usage: tavilu [-q[2-6]] [-n[1-9]] <dataset name>\n\r"
     "Enter unused name to start new dataset\n\r";
 
-std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-// A dataset header with valid VGA colours (15 on 1, highlight 14) and the
-// given counters, followed by the entries' bytes.
 std::string Dataset(int entries, int characters, const std::string& entry_bytes, int version = 11) {
-  int words[20] = {};
-  words[0] = entries;
-  words[1] = characters;
-  words[3] = 10;
-  words[4] = 1;
-  words[8] = 15;
-  words[9] = 1;
-  words[10] = 14;
-  words[11] = version;
-  std::string bytes;
-  for (int w : words) bytes += Word(w);
-  return bytes + entry_bytes;
+  return DatasetBytes({.entries = entries, .characters = characters, .version = version},
+                      entry_bytes);
 }
 
 // One entry: 好 (BAC3) with 20 right and 2 wrong (known), text "__=good".
 std::string KnownEntry() {
-  return std::string("\xBA\xC3\x05", 3) + Word(100) + Word(20) + Word(2) + Word(1) + Word(0) +
-         "__=good\n";
+  return EntryBytes({.code = "\xBA\xC3",
+                     .reading = 100,
+                     .text = "__=good",
+                     .right = 20,
+                     .wrong = 2,
+                     .last_right = 5});
 }
 
 class StartupTest : public ::testing::Test {
