@@ -56,6 +56,7 @@ PlatformSettings SettingsFromEnvironment() {
   settings.memory = Environment("TAVILU_MEMORY");
   settings.share = Environment("TAVILU_SHARE");
   settings.printer = Environment("TAVILU_PRINTER");
+  settings.printer_faults = Environment("TAVILU_PRINTER_FAULTS");
   return settings;
 }
 
@@ -102,6 +103,10 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_f
   if (!settings.share.empty() && !IsFolder(settings.share)) {
     return "TAVILU_SHARE: '" + settings.share + "' is not a folder";
   }
+  if (!ValidPrinterFaults(settings.printer_faults)) {
+    return "TAVILU_PRINTER_FAULTS: '" + settings.printer_faults +
+           "' is not a comma-separated list of init and byte numbers";
+  }
   std::vector<KeyEvent> script;
   if (headless && !settings.keys.empty()) {
     std::string text;
@@ -138,6 +143,7 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_f
   if (!settings.memory.empty()) SetMemoryLimit(memory_bytes);
   SetShareFolder(settings.share);
   SetPrinterDestination(settings.printer);
+  SetPrinterFaults(settings.printer_faults);
   UseBackend(std::move(chosen));
   return "";
 }

@@ -10,6 +10,8 @@
 //   TAVILU_MEMORY   bytes of free memory (plenty)
 //   TAVILU_SHARE    folder of the data files missing from the current directory
 //   TAVILU_PRINTER  where printer port 0 goes: a path, or |command (no printer)
+//   TAVILU_PRINTER_FAULTS  for tests: init and byte numbers, comma-separated
+//                          (printer.h: initialise errors, off line before a byte)
 //
 // A setting for tests only, read on the first WriteFile (files.h):
 //   TAVILU_FAIL_WRITE_AFTER=N  once N bytes in all have gone through WriteFile,
@@ -22,14 +24,15 @@
 #include "platform/backend.h"
 
 struct PlatformSettings {
-  std::string video;    // "sdl" or "headless"
-  std::string adapter;  // as TAVILU_ADAPTER
-  std::string keys;     // key script path, empty for none
-  std::string shots;    // screenshot folder
-  std::string clock;    // virtual clock start
-  std::string memory;   // free bytes, empty for plenty
-  std::string share;    // data folder, empty for the built-in ones
-  std::string printer;  // printer destination, empty for none
+  std::string video;           // "sdl" or "headless"
+  std::string adapter;         // as TAVILU_ADAPTER
+  std::string keys;            // key script path, empty for none
+  std::string shots;           // screenshot folder
+  std::string clock;           // virtual clock start
+  std::string memory;          // free bytes, empty for plenty
+  std::string share;           // data folder, empty for the built-in ones
+  std::string printer;         // printer destination, empty for none
+  std::string printer_faults;  // TAVILU_PRINTER_FAULTS, empty for none
 };
 
 // The settings as the environment gives them, with the defaults filled in.

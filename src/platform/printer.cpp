@@ -1,5 +1,6 @@
 // Printer port 0. The bytes go, one write each, to a file or device opened
-// for appending, or to the standard input of a command. The command starts
+// for appending, or to the standard input of a command. The faults of the
+// tests (TAVILU_PRINTER_FAULTS) are played here, in front of the real port. The command starts
 // with no signal blocked, whatever the quit-signal thread did to ours.
 #include "platform/printer.h"
 
@@ -9,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 extern char** environ;
 
@@ -24,6 +28,58 @@ static PrinterPort& Port() {
   static PrinterPort port;
   return port;
 }
+
+// The faults of the tests, and the bytes taken in the run.
+struct PrinterFaults {
+  int init_faults_left = 0;            // initialises that still report an I/O error
+  std::vector<std::int64_t> off_line;  // byte numbers, each reported not selected once
+  std::int64_t sent = 0;               // bytes the port took
+};
+
+static PrinterFaults& Faults() {
+  static PrinterFaults faults;
+  return faults;
+}
+
+// Parses "init,12,init,400" into its initialise faults and byte numbers.
+static bool ParseFaults(const std::string& text, int* inits, std::vector<std::int64_t>* numbers) {
+  *inits = 0;
+  numbers->clear();
+  if (text.empty()) return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    if (item == "init") {
+      ++*inits;
+    } else {
+      if (item.empty() || item.size() > 15 ||
+          !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+      }
+      const std::int64_t n = std::strtoll(item.c_str(), nullptr, 10);
+      if (n < 1) return false;
+      numbers->push_back(n);
+    }
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool ValidPrinterFaults(const std::string& faults) {
+  int inits = 0;
+  std::vector<std::int64_t> numbers;
+  return ParseFaults(faults, &inits, &numbers);
+}
+
+bool SetPrinterFaults(const std::string& faults) {
+  PrinterFaults parsed;
+  if (!ParseFaults(faults, &parsed.init_faults_left, &parsed.off_line)) return false;
+  Faults() = parsed;
+  return true;
+}
+
+std::int64_t PrinterBytesSent() { return Faults().sent; }
 
 static constexpr std::uint8_t kNotAttached = kPrinterIoError;
 static constexpr std::uint8_t kReady = kPrinterSelected | kPrinterNotBusy;
@@ -90,17 +146,32 @@ void SetPrinterDestination(const std::string& destination) {
   Port().destination = destination;
 }
 
-std::uint8_t PrinterStatus() {
+static std::uint8_t PortStatus() {
   const PrinterPort& port = Port();
   if (port.destination.empty()) return kNotAttached;
   return port.failed ? kFailed : kReady;
 }
 
+std::uint8_t PrinterStatus() {
+  const std::uint8_t status = PortStatus();
+  if (status != kReady) return status;
+  // A byte number of the faults: off line once, just before that byte.
+  PrinterFaults& faults = Faults();
+  const auto due = std::find(faults.off_line.begin(), faults.off_line.end(), faults.sent + 1);
+  if (due == faults.off_line.end()) return status;
+  faults.off_line.erase(due);
+  return static_cast<std::uint8_t>(status & ~kPrinterSelected);
+}
+
 std::uint8_t PrinterInitialise() {
   if (Port().destination.empty()) return kNotAttached;
   Port().failed = false;
+  if (Faults().init_faults_left > 0) {
+    --Faults().init_faults_left;
+    return kPrinterIoError;
+  }
   OpenPort();
-  return PrinterStatus();
+  return PortStatus();
 }
 
 std::uint8_t PrinterSend(std::uint8_t byte) {
@@ -114,5 +185,6 @@ std::uint8_t PrinterSend(std::uint8_t byte) {
     port.failed = n != 1;
     break;
   }
-  return PrinterStatus();
+  if (!port.failed) ++Faults().sent;
+  return PortStatus();
 }

@@ -24,3 +24,15 @@ std::uint8_t PrinterSend(std::uint8_t byte);  // returns the status after the by
 // its command waited for) by ClosePrinter or the next SetPrinterDestination.
 void SetPrinterDestination(const std::string& destination);
 void ClosePrinter();
+
+// Faults of the port for tests (TAVILU_PRINTER_FAULTS): a comma-separated
+// list. Each "init" makes one PrinterInitialise report an I/O error, one per
+// initialise, in order; each number N makes PrinterStatus report the printer
+// not selected once, just before the N-th byte sent in the run (counting
+// from 1). Setting a list starts the byte count again; an empty list clears
+// the faults. false (nothing changed) when the text is not such a list.
+bool SetPrinterFaults(const std::string& faults);
+// Whether the text is such a list.
+bool ValidPrinterFaults(const std::string& faults);
+// Bytes the port has taken since the faults were last set.
+std::int64_t PrinterBytesSent();

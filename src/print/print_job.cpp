@@ -1,0 +1,348 @@
+#include "print/print_job.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/startup.h"
+#include "data/dataset.h"
+#include "input/input_field.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "print/byte_writers.h"
+#include "print/epson24.h"
+#include "print/epson9.h"
+#include "print/glyph_work.h"
+#include "print/laserjet.h"
+#include "screen/graphics_setup.h"
+#include "screen/text_cells.h"
+
+ByteWriterRoutine ByteWriter = WriteToFile;
+LineRendererRoutine LineRenderer = RenderLaserJet;
+DosFile* PrintFile = nullptr;
+char PrintFileName[kPrintFileNameBytes] = {};
+bool PrintingToFile = false;
+bool PrintOutputFailed = false;
+std::int16_t GlyphHeight = 24;
+std::int16_t LinesPerPage = 56;
+std::int16_t LinesOnPage = 0;
+std::int16_t LinesPrinted = 0;
+std::int16_t PageNumber = 1;
+char PageHeader[kPageHeaderBytes] = {};
+DosFile* Chinese24File = nullptr;
+DosFile* Ascii24File = nullptr;
+DosFile* Ascii16File = nullptr;
+std::int32_t GlyphOffset24 = 0;
+std::int32_t Chinese24Records = 0;
+std::int32_t Ascii24Records = 0;
+std::int32_t Ascii16Records = 0;
+
+// The printer type of the job that runs (the header's PrinterType at its start).
+static int job_printer_type = kPrinterLaserJet;
+
+// The 7426 glyphs of rows 0xA9..0xF7 at the end of a 24x24 Chinese font.
+static constexpr std::int64_t kChinese24TailBytes = 534672;
+
+static const std::uint8_t kHpSetUp[] = {0x1B, 0x45, 0x1B, 0x2A, 0x74, 0x31, 0x35, 0x30, 0x52, 0x1B,
+                                        0x2A, 0x70, 0x31, 0x38, 0x30, 0x59, 0x1B, 0x2A, 0x70, 0x32,
+                                        0x34, 0x30, 0x58, 0x1B, 0x2A, 0x72, 0x31, 0x41};
+static const std::uint8_t kHpPageBreak[] = {
+    0x1B, 0x2A, 0x72, 0x42, 0x1B, 0x26, 0x6C, 0x31, 0x48, 0x1B, 0x2A, 0x70, 0x31, 0x38,
+    0x30, 0x59, 0x1B, 0x2A, 0x70, 0x32, 0x34, 0x30, 0x58, 0x1B, 0x2A, 0x72, 0x31, 0x41};
+static const std::uint8_t kHpClosing[] = {0x1B, 0x2A, 0x72, 0x42, 0x1B, 0x26,
+                                          0x6C, 0x31, 0x48, 0x1B, 0x45};
+static const std::uint8_t kEpson24SetUp[] = {0x1B, 0x40, 0x1B, 0x21, 0x10,
+                                             0x1B, 0x33, 0x20, 0x0D, 0x0A};
+static const std::uint8_t kFormFeed[] = {0x0C, 0x0A};
+static const std::uint8_t kEpson9SetUp[] = {0x1B, 0x40, 0x1B, 0x21, 0x10,
+                                            0x1B, 0x33, 0x01, 0x0D, 0x0A};
+static const std::uint8_t kEpsonClosing[] = {0x1B, 0x40, 0x0C, 0x0A};
+
+template <std::size_t N>
+static ControlSequence Sequence(const std::uint8_t (&bytes)[N]) {
+  return {bytes, static_cast<int>(N)};
+}
+
+ControlSequence SetUpSequence(int printer_type) {
+  switch (printer_type) {
+    case kPrinterLaserJet:
+      return Sequence(kHpSetUp);
+    case kPrinterEpson24:
+      return Sequence(kEpson24SetUp);
+    default:
+      return Sequence(kEpson9SetUp);
+  }
+}
+
+ControlSequence ClosingSequence(int printer_type) {
+  return printer_type == kPrinterLaserJet ? Sequence(kHpClosing) : Sequence(kEpsonClosing);
+}
+
+static int SendSequence(ControlSequence sequence) {
+  return ByteWriter(sequence.bytes, sequence.count) != 0 ? 1 : 0;
+}
+
+int SendPageBreak(int printer_type) {
+  switch (printer_type) {
+    case kPrinterLaserJet:
+      return SendSequence(Sequence(kHpPageBreak));
+    case kPrinterEpson24:
+      if (SendSequence(Sequence(kFormFeed)) != 0) return 1;
+      return SendSequence(Sequence(kEpson24SetUp));
+    default:
+      return 0;  // the 9-pin's pages are not broken
+  }
+}
+
+void FillPageHeader(const char* dataset_name, int month, int day, int year) {
+  std::memset(PageHeader, ' ', kPageHeaderBytes);
+  // The header text must end before the page label: a name too long for it
+  // keeps its end (the file name), after "...".
+  static const char kFormat[] = "Tavilu Database: %s       %d/%d/%d";
+  char date_part[48];
+  std::snprintf(date_part, sizeof date_part, "       %d/%d/%d", month, day, year % 100);
+  const int fixed = static_cast<int>(std::strlen("Tavilu Database: ") + std::strlen(date_part));
+  const int room = kHeaderTextBytes - 1 - fixed;
+  std::string name = dataset_name;
+  if (static_cast<int>(name.size()) > room) name = "..." + name.substr(name.size() - (room - 3));
+  char text[kHeaderTextBytes + 8];
+  std::snprintf(text, sizeof text, kFormat, name.c_str(), month, day, year % 100);
+  // The text's terminating NUL becomes a blank too.
+  std::memcpy(PageHeader, text, std::strlen(text));
+  std::memcpy(PageHeader + kHeaderTextBytes, "Page  1  \n\r", 12);
+}
+
+static char UpperCase(std::uint8_t key) {
+  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
+}
+
+// One whole key, upper-cased (an extended key leaves no scan code behind).
+static char ReadUpperKey() {
+  std::uint8_t scan = 0;
+  return UpperCase(ReadWholeKey(&scan));
+}
+
+// A message on the message row for 2 seconds.
+static void ShowForTwoSeconds(const char* message) {
+  ClearLineFrom(0, MessageRow);
+  DrawMixedAt(25, MessageRow, message);
+  PauseSeconds(2);
+  ClearLineFrom(0, MessageRow);
+}
+
+static void CloseFonts24() {
+  CloseFile(Chinese24File);
+  CloseFile(Ascii24File);
+  Chinese24File = Ascii24File = nullptr;
+  Chinese24Records = Ascii24Records = 0;
+}
+
+static void CloseFont16() {
+  CloseFile(Ascii16File);
+  Ascii16File = nullptr;
+  Ascii16Records = 0;
+}
+
+// Closes and deletes the print file after output that did not go out whole,
+// and says so in one line.
+static void DropPrintFile() {
+  if (PrintFile == nullptr) return;
+  const std::string reason = SystemErrorText();
+  CloseFile(PrintFile);
+  PrintFile = nullptr;
+  DeleteFile(PrintFileName);
+  char message[160];
+  std::snprintf(message, sizeof message, "Print file %s not written (%s), press any key",
+                PrintFileName, reason.c_str());
+  DrawMixedAt(0, MessageRow, message);
+  WaitAnyKey();
+  ClearLineFrom(0, MessageRow);
+}
+
+// Asks for the print file: 0 with PrintFile open and empty, 1 when the user
+// cancelled.
+static int OpenPrintFile() {
+  for (;;) {
+    DrawMixedAt(0, MessageRow, "Filename: ");
+    char typed[60];
+    InputField(10, MessageRow, typed, sizeof typed);
+    // An empty name would make a hidden ".OUT": it gives the job up instead.
+    if (typed[0] == 0) return 1;
+    std::snprintf(PrintFileName, sizeof PrintFileName, "%s%s", typed,
+                  std::strchr(typed, '.') == nullptr ? ".OUT" : "");
+    DosFile* existing = OpenFile(PrintFileName, OpenMode::kRead);
+    if (existing != nullptr) {
+      CloseFile(existing);
+      const int length = static_cast<int>(std::strlen(PrintFileName));
+      DrawMixedAt(0, MessageRow, PrintFileName);
+      DrawTextAt(length + 2, MessageRow, "Already exists, Overwrite? (Y/N/Cancel)");
+      MoveCursor(length + 42, MessageRow, 1);
+      const char key = ReadUpperKey();
+      if (key == 'C') return 1;
+      if (key != 'Y') continue;
+    }
+    PrintFile = OpenFile(PrintFileName, OpenMode::kCreate);
+    if (PrintFile != nullptr) return 0;
+  }
+}
+
+// Initialises the printer until it reports no I/O error: 0, or 1 when the
+// user gave up.
+static int WaitForPrinter() {
+  bool prompted = false;
+  while ((PrinterInitialise() & kPrinterIoError) != 0) {
+    DrawMixedAt(0, HelpRow, "Printer not on-line, Try again? (Yes/Cancel Print)");
+    prompted = true;
+    if (ReadUpperKey() == 'C') {
+      ClearLineFrom(0, HelpRow);
+      return 1;
+    }
+  }
+  if (prompted) ClearLineFrom(0, HelpRow);
+  return 0;
+}
+
+// Opens a printer font: the file, or null after the missing-font message.
+static DosFile* OpenPrinterFont(const char* name, const char* missing_message) {
+  DosFile* file = OpenDataFile(name);
+  if (file == nullptr) ShowForTwoSeconds(missing_message);
+  return file;
+}
+
+// A job that did not start: everything it opened is closed, and a print file
+// it made (which holds nothing of use) is deleted.
+static int GiveUpStart() {
+  CloseFonts24();
+  CloseFont16();
+  if (PrintFile != nullptr) {
+    CloseFile(PrintFile);
+    PrintFile = nullptr;
+    DeleteFile(PrintFileName);
+  }
+  return 1;
+}
+
+int StartPrintJob() {
+  LinesOnPage = 0;
+  PrintOutputFailed = false;
+  PrintingToFile = false;
+  PrintFile = nullptr;
+  // The configuration screen stores the printer type as typed: a type with
+  // no driver starts no job.
+  job_printer_type = Header.PrinterType;
+  if (job_printer_type < kPrinterLaserJet || job_printer_type > kPrinterEpson9) {
+    ClearLineFrom(0, MessageRow);
+    DrawMixedAt(0, MessageRow, "Unknown Printer Type, choose 1, 2 or 3 in the Configuration!");
+    PauseSeconds(2);
+    ClearLineFrom(0, MessageRow);
+    return 1;
+  }
+
+  DrawMixedAt(0, MessageRow, "Print to (P)rinter or (F)ile :");
+  const char key = ReadUpperKey();
+  if (key >= 32 && key < 127) DrawCharAt(32, MessageRow, key);
+  if (key == 'F') {
+    PrintingToFile = true;
+    ByteWriter = WriteToFile;
+    if (OpenPrintFile() != 0) return 1;
+  } else {
+    ByteWriter = WriteToPrinter;
+    if (WaitForPrinter() != 0) return 1;
+  }
+
+  if (job_printer_type == kPrinterEpson9) {
+    GlyphHeight = 16;
+    LineRenderer = RenderEpson9;
+    SendSequence(SetUpSequence(job_printer_type));
+    LinesPerPage = 50;
+    Ascii16File = OpenPrinterFont("ASCII.16", "ASCII.16 Font not found!");
+    if (Ascii16File == nullptr) return GiveUpStart();
+    Ascii16Records = RecordsOf(Ascii16File, kAscii16RecordBytes);
+  } else {
+    Chinese24File =
+        OpenPrinterFont(Header.MainFont != 0 ? "CCLIBF.24" : "CCLIB.24", "24X24 Fonts not found!");
+    if (Chinese24File == nullptr) return GiveUpStart();
+    const std::int64_t length = FileLength(Chinese24File);
+    GlyphOffset24 = static_cast<std::int32_t>((length - kChinese24TailBytes) / 72);
+    Chinese24Records = RecordsOf(Chinese24File, kChinese24RecordBytes);
+    GlyphHeight = 24;
+    if (job_printer_type == kPrinterEpson24) {
+      LineRenderer = RenderEpson24;
+      LinesPerPage = 50;
+    } else {
+      LineRenderer = RenderLaserJet;
+      LinesPerPage = 56;
+    }
+    SendSequence(SetUpSequence(job_printer_type));
+    Ascii24File = OpenPrinterFont("ASCII.24", "ASCII.24 Font not found!");
+    if (Ascii24File == nullptr) return GiveUpStart();
+    Ascii24Records = RecordsOf(Ascii24File, kAscii24RecordBytes);
+  }
+  // A set-up that could not be written to the file, or a printer given up
+  // with C while it was sent: the job does not start.
+  if (PrintOutputFailed) {
+    if (PrintingToFile) DropPrintFile();
+    GiveUpStart();
+    if (!PrintingToFile) ClosePrinter();
+    return 1;
+  }
+
+  ClearLineFrom(0, MessageRow);
+  LinesPrinted = 0;
+  PageNumber = 1;
+  DrawMixedAt(30, MessageRow, "PRINTING Line:");
+  const DosDate today = SystemDate();
+  FillPageHeader(DatasetName.c_str(), today.month, today.day, today.year);
+  return 0;
+}
+
+int PrintLine(const char* line) {
+  if (!PrintOutputFailed) {
+    if (LinesOnPage >= LinesPerPage) {
+      SendPageBreak(job_printer_type);
+      ++PageNumber;
+      std::snprintf(PageHeader + 65, kPageHeaderBytes - 65, "%2d\n\r", PageNumber);
+      LineRenderer(PageHeader);
+      LinesOnPage = 0;
+    } else {
+      ++LinesOnPage;
+    }
+    // The sends whose result the drivers do not look at (a page break, the
+    // header, a line's CR LF) count too: a print file that missed a byte is
+    // no print, and a printer given up with C gets nothing more.
+    if (!PrintOutputFailed && LineRenderer(line) != 0) PrintOutputFailed = true;
+  }
+  if (PrintOutputFailed) {
+    if (PrintingToFile) DropPrintFile();
+    return 2;
+  }
+  ++LinesPrinted;
+  if (LinesPrinted % 5 == 0) {
+    char count[8];
+    std::snprintf(count, sizeof count, "%d", LinesPrinted);
+    DrawMixedAt(45, MessageRow, count);
+  }
+  return 0;
+}
+
+int EndPrintJob() {
+  // Not to a print file already deleted, nor to a printer given up with C.
+  if (PrintingToFile ? PrintFile != nullptr : !PrintOutputFailed) {
+    SendSequence(ClosingSequence(job_printer_type));
+  }
+  if (PrintingToFile && PrintOutputFailed) DropPrintFile();
+  if (job_printer_type == kPrinterEpson9) {
+    CloseFont16();
+  } else {
+    CloseFonts24();
+  }
+  if (PrintFile != nullptr) {
+    CloseFile(PrintFile);
+    PrintFile = nullptr;
+  }
+  // The job is over for the port too: a "|command" printer (lp) gets the end
+  // of its input and hands the job on.
+  if (!PrintingToFile) ClosePrinter();
+  return 0;
+}
