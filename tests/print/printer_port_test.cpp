@@ -1,0 +1,78 @@
+// The faults of printer port 0 that the tests play (TAVILU_PRINTER_FAULTS).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace {
+
+constexpr std::uint8_t kReady = kPrinterSelected | kPrinterNotBusy;
+
+class PrinterFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() / ("tavilu-lpt-" + std::to_string(getpid()));
+    std::filesystem::remove(path_);
+    SetPrinterDestination(path_.string());
+  }
+  void TearDown() override {
+    SetPrinterFaults("");
+    SetPrinterDestination("");
+    std::filesystem::remove(path_);
+  }
+  std::filesystem::path path_;
+};
+
+TEST_F(PrinterFaults, ListsAreCheckedWhole) {
+  for (const char* good : {"", "init", "1", "init,3,init,12", "5,5"}) {
+    EXPECT_TRUE(ValidPrinterFaults(good)) << good;
+  }
+  for (const char* bad :
+       {"0", "-1", "x", "init,", ",3", "3,,4", "INIT", "3 ", "1234567890123456"}) {
+    EXPECT_FALSE(ValidPrinterFaults(bad)) << bad;
+    EXPECT_FALSE(SetPrinterFaults(bad)) << bad;
+  }
+}
+
+TEST_F(PrinterFaults, EachInitFailsOneInitialise) {
+  ASSERT_TRUE(SetPrinterFaults("init,2,init"));
+  EXPECT_EQ(PrinterInitialise(), kPrinterIoError);
+  EXPECT_EQ(PrinterInitialise(), kPrinterIoError);
+  EXPECT_EQ(PrinterInitialise(), kReady);
+  EXPECT_EQ(PrinterInitialise(), kReady);
+}
+
+// Not selected once, just before the N-th byte of the run; the count goes on
+// over initialises and goes back to 0 when the faults are set again.
+TEST_F(PrinterFaults, ANumberTakesThePrinterOffLineOnceBeforeThatByte) {
+  ASSERT_TRUE(SetPrinterFaults("3,4"));
+  EXPECT_EQ(PrinterInitialise(), kReady);
+  std::string statuses;
+  for (const char c : std::string("abcd")) {
+    std::uint8_t status = PrinterStatus();
+    while ((status & kPrinterSelected) == 0) {
+      statuses += '-';
+      status = PrinterStatus();
+    }
+    statuses += c;
+    EXPECT_EQ(PrinterSend(static_cast<std::uint8_t>(c)), kReady);
+  }
+  EXPECT_EQ(statuses, "ab-c-d");
+  EXPECT_EQ(PrinterBytesSent(), 4);
+  ClosePrinter();
+  std::FILE* f = std::fopen(path_.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(bytes), "abcd");
+  ASSERT_TRUE(SetPrinterFaults("1"));
+  EXPECT_EQ(PrinterBytesSent(), 0);
+  EXPECT_EQ(PrinterStatus(), kPrinterNotBusy);
+  EXPECT_EQ(PrinterStatus(), kReady);
+}
+
+}  // namespace
