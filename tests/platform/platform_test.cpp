@@ -19,7 +19,7 @@ class PlatformStartTest : public PlatformTest {
   }
   static PlatformSettings Headless() {
     // video, adapter, keys, shots, clock, memory, share, printer
-    return PlatformSettings{"headless", "vga", "", ".", "1992-03-07T09:00:00", "", "", ""};
+    return PlatformSettings{"headless", "vga", "", ".", "1992-03-07T09:00:00", "", "", "", ""};
   }
   std::size_t saved_memory_ = FreeMemory();
 };
