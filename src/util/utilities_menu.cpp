@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "print/print_job.h"
 #include "screen/graphics_setup.h"
 #include "screen/text_cells.h"
 #include "util/import.h"
@@ -56,6 +57,19 @@ static int UtilitiesChoice() {
   }
 }
 
+// Utilities item 2: one ListLine a line over the chosen range, in table
+// order, until a line fails. A job is started and ended even for an empty
+// range; one that was cancelled or did not start needs no end.
+static void PrintRange(int first, int last) {
+  if (StartPrintJob() != 0) return;
+  char line[kListLineBytes];
+  for (int k = first; k <= last && k < Header.EntryCount; ++k) {
+    ListLine(CharTable[k], line);
+    if (PrintLine(line) != 0) break;
+  }
+  EndPrintJob();
+}
+
 void RunUtilitiesMenu() {
   for (;;) {
     DrawUtilitiesMenu();
@@ -67,9 +81,7 @@ void RunUtilitiesMenu() {
         if (RunOrderingStep(1, &first, &last)) ShowListing(first, last);
         break;
       case 2:
-        if (RunOrderingStep(2, &first, &last)) {
-          // The print job of the chosen range comes here.
-        }
+        if (RunOrderingStep(2, &first, &last)) PrintRange(first, last);
         break;
       case 3:
         ImportGbFile();
