@@ -1,11 +1,23 @@
 #include "app/command_line.h"
 
+#include <cstring>
+
 const char kUsageMessage[] =
     "Usage: tavilu [-q[2-6]] [-n[1-9]] <dataset name>\n\r"
     "Enter unused name to start new dataset\n\r";
 
+const char kExportUsageMessage[] = "Usage: tavilu --export FILE <dataset name>\n";
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine result;
+  if (argc >= 2 && std::strcmp(argv[1], "--export") == 0) {
+    result.export_asked = true;
+    if (argc != 4 || argv[2][0] == '\0' || argv[3][0] == '\0') return result;
+    result.export_file = argv[2];
+    result.name = argv[3];
+    result.valid = true;
+    return result;
+  }
   int i = 1;
   // Options come first; the first argument that is no option is the name.
   for (; i < argc && argv[i][0] == '-'; ++i) {

@@ -1,4 +1,5 @@
-// The command line: [-q[2-6]] [-n[1-9]] <dataset name>.
+// The command line: [-q[2-6]] [-n[1-9]] <dataset name>, or
+// --export FILE <dataset name>.
 #pragma once
 
 #include <string>
@@ -9,6 +10,11 @@ struct CommandLine {
   int quiz_mode = 6;       // 2..6
   int quiz_count = 1;      // 1..9
   std::string name;        // the dataset name as given
+  // --export FILE NAME: the dataset is written to FILE as flashcard text and
+  // the run ends; export_file is empty otherwise. Without both names the
+  // command is not valid and kExportUsageMessage is shown.
+  bool export_asked = false;
+  std::string export_file;
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
@@ -18,3 +24,4 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 std::string DatasetFileName(const std::string& argument);
 
 extern const char kUsageMessage[];
+extern const char kExportUsageMessage[];

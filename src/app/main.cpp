@@ -3,7 +3,8 @@
 //
 // Exit status: 0 after the dataset was saved; 1 after a start-up failure or a
 // failed save; 2 after the usage message; 3 when a key script ran out (the
-// headless backend ends the run itself, without saving).
+// headless backend ends the run itself, without saving). --export: 0 when the
+// file was written, 1 when not, 2 after its usage message.
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "quiz/quiz_run.h"
+#include "util/export.h"
 #ifdef TAVILU_WITH_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -50,7 +52,7 @@ void RunSession(const CommandLine& command) {
 int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(argc, argv);
   if (!command.valid) {
-    ConsoleError("%s", kUsageMessage);
+    ConsoleError("%s", command.export_asked ? kExportUsageMessage : kUsageMessage);
     return kExitUsage;
   }
 
@@ -60,6 +62,12 @@ int main(int argc, char** argv) {
       !failure.empty()) {
     ConsoleError("%s\n", failure.c_str());
     return kExitFailed;
+  }
+
+  if (command.export_asked) {
+    const int status = RunExport(command.export_file, DatasetFileName(command.name));
+    StopPlatform();
+    return status;
   }
 
   const StartUpResult started = StartUp(DatasetFileName(command.name));

@@ -321,7 +321,8 @@ bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson) {
     const std::string pinyin = Trimmed(fields[0]);
     std::string phrase = fields.size() > 1 ? fields[1] : "";
     const std::string meaning = fields.size() > 2 ? fields[2] : "";
-    if (!meaning.empty()) phrase = phrase.empty() ? meaning : phrase + "=" + meaning;
+    // A meaning without a phrase keeps its "=", as the export wrote it.
+    if (!meaning.empty()) phrase += "=" + meaning;
     std::string text;
     if (!Utf8ToGb2312(phrase, &text)) return false;
     if (fields.size() > 3 && !FieldIsEmpty(Trimmed(fields[3]).c_str())) {

@@ -50,6 +50,27 @@ TEST(CommandLineTest, OptionsAndName) {
   }
 }
 
+TEST(CommandLineTest, ExportTakesTheFileAndTheDatasetOnly) {
+  const CommandLine good = Parse({"--export", "cards.tsv", "NAME"});
+  EXPECT_TRUE(good.valid);
+  EXPECT_TRUE(good.export_asked);
+  EXPECT_FALSE(good.quiz_only);
+  EXPECT_EQ(good.export_file, "cards.tsv");
+  EXPECT_EQ(good.name, "NAME");
+  const std::vector<std::vector<const char*>> bad = {{"--export"},
+                                                     {"--export", "cards.tsv"},
+                                                     {"--export", "", "NAME"},
+                                                     {"--export", "cards.tsv", "NAME", "more"}};
+  for (const auto& args : bad) {
+    const CommandLine parsed = Parse(args);
+    EXPECT_FALSE(parsed.valid) << args.size();
+    EXPECT_TRUE(parsed.export_asked) << "its own usage message";
+  }
+  // Only as the first argument: elsewhere it is an unknown option.
+  EXPECT_FALSE(Parse({"-q3", "--export", "NAME"}).export_asked);
+  EXPECT_FALSE(Parse({"NAME"}).export_asked);
+}
+
 TEST(CommandLineTest, DatasetFileNameAddsDatOnlyWithoutADot) {
   EXPECT_EQ(DatasetFileName("NAME"), "NAME.DAT");
   EXPECT_EQ(DatasetFileName("NAME.TXT"), "NAME.TXT");

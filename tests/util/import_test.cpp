@@ -212,7 +212,7 @@ TEST_F(Import, Utf8LinesBecomeGbLines) {
       {"tab-separated, no meaning", kZhongU + "\tzhong1\t" + kZhongU + kGuoU + "\t\t", true,
        kZhong + " zhong1," + kZhong + kGuo, kNoFileLesson},
       {"tab-separated, a meaning alone", kZhongU + "\tzhong1\t\tmiddle", true,
-       kZhong + " zhong1,middle", kNoFileLesson},
+       kZhong + " zhong1,=middle", kNoFileLesson},
       {"a character GB2312 lacks in the text", kZhongU + " zhong1,\xF0\x9F\x98\x80", false, "",
        kNoFileLesson},
       {"a character GB2312 lacks first", "\xF0\x9F\x98\x80 zhong1,x", false, "", kNoFileLesson},
