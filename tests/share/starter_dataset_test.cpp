@@ -186,10 +186,13 @@ TEST_F(ShareStarterDat, EntriesAreWhatATeacherExpects) {
       {"与", "yu3", "与", "and"},          {"东", "dong1", "东西", "thing"},
       {"先", "xian1", "先生", "Mr."},      {"不", "bu4", "不", "not"},
       {"开", "kai1", "开始", "to begin"},  {"放", "fang4", "开放", "to open"},
-      {"长", "zhang3", "增长", "to grow"}, {"着", "zhe5", "着", ""},
+      {"长", "zhang3", "长大", "to grow"}, {"着", "zhe5", "着", ""},
       {"天", "tian1", "天", "day"},        {"米", "mi3", "米", "rice"},
-      {"马", "ma3", "马上", "at once"},    {"门", "men2", "部门", "department"},
+      {"马", "ma3", "马上", "at once"},    {"门", "men2", "门", "door"},
       {"很", "hen3", "很", "very"},        {"安", "an1", "安全", "safe"},
+      {"大", "da4", "大", "big"},          {"小", "xiao3", "小", "small"},
+      {"想", "xiang3", "想", "to think"},  {"期", "qi1", "星期", "week"},
+      {"利", "li4", "利用", "to use"},     {"头", "tou2", "头发", "hair"},
   };
   std::map<std::string, const CharEntry*> by_code;
   for (int i = 0; i < Header.EntryCount; ++i) by_code[CodeOf(CharTable[i])] = &CharTable[i];
