@@ -1,6 +1,7 @@
 // The Utilities menu on the real binary, headless, with the real data files:
 // the ordering menu, listings by reading, by character and by lesson with
-// their pages, and the order the dataset is saved in afterwards.
+// their pages, and the order the dataset is saved in afterwards; the import
+// of GB2312 and UTF-8 files, and the export read back by the import.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -13,6 +14,7 @@
 #include "data/pinyin_dictionary.h"
 #include "platform/files.h"
 #include "support/harness.h"
+#include "util/import.h"
 
 namespace {
 
@@ -314,6 +316,204 @@ TEST_F(UtilitiesEndToEnd, GoingBackSortsNothingAndPagesOnCga) {
   EXPECT_EQ(shot[0], Listed(sorted[11]));
   EXPECT_EQ(shot[11], "56 % More (Y/N/P)?");
   EXPECT_EQ(Shot("back")[2], std::string(20, ' ') + "1. List characters on screen");
+}
+
+// The same vocabulary list in GB2312 and in UTF-8 (tone marks, a byte-order
+// mark, CR LF, a header line). Each asks the same questions: a character of
+// two readings given none (1 picks hao3), a line that starts with no
+// character (a key), a reading not listed for the character (N takes the one
+// the dictionary lists).
+struct ImportList {
+  std::string gb, utf8;
+};
+ImportList VocabularyList() {
+  std::string long_gb = "\xB5\xC4\xC8\xB7";  // 的确
+  std::string long_utf8 = "\xE7\x9A\x84\xE7\xA1\xAE";
+  for (int i = 0; i < 45; ++i) {
+    long_gb += "\xB9\xFA";  // 国
+    long_utf8 += "\xE5\x9B\xBD";
+  }
+  ImportList list;
+  list.gb =
+      "\xD6\xD0 zhong1,\xD6\xD0\xB9\xFA=China\n"      // 中 中国
+      "\xB9\xFA\tguo2,\xB9\xFA\xBC\xD2=country\n"     // 国 国家
+      "\n"                                            //
+      "\xBA\xC3 ,\xBA\xC3\xC8\xCB=good person\n"      // 好 好人
+      "\xD0\xD0 xing2,\xD0\xD0\xC8\xCB=pedestrian\n"  // 行 行人
+      "ab ,x\n"                                       //
+      "\xC2\xE8 ma3,\xC2\xE8\xC2\xE8=mum\n"           // 妈 妈妈
+      "\xC2\xCC lu:4,\xC2\xCC\xC9\xAB=green\n"        // 绿 绿色
+      "\xD6\xD0 zhong1,\xD6\xD0\xD0\xC4=centre\n"     // 中 中心
+      "\xB5\xC4 de5," +
+      long_gb + "\n";  // 的 的确国国...
+  list.utf8 =
+      "\xEF\xBB\xBF# character, pinyin, text\r\n"
+      "\xE4\xB8\xAD zh\xC5\x8Dng,\xE4\xB8\xAD\xE5\x9B\xBD=China\r\n"
+      "\xE5\x9B\xBD\tgu\xC3\xB3,\xE5\x9B\xBD\xE5\xAE\xB6=country\r\n"
+      "\r\n"
+      "\xE5\xA5\xBD ,\xE5\xA5\xBD\xE4\xBA\xBA=good person\r\n"
+      "\xE8\xA1\x8C X\xC3\x8DNG,\xE8\xA1\x8C\xE4\xBA\xBA=pedestrian\r\n"
+      "ab ,x\r\n"
+      "\xE5\xA6\x88 m\xC7\x8E,\xE5\xA6\x88\xE5\xA6\x88=mum\r\n"
+      "\xE7\xBB\xBF l\xC7\x9C,\xE7\xBB\xBF\xE8\x89\xB2=green\r\n"
+      "\xE4\xB8\xAD Zh\xC5\x8Dng,\xE4\xB8\xAD\xE5\xBF\x83=centre\r\n"
+      "\xE7\x9A\x84 de," +
+      long_utf8 + "\r\n";
+  return list;
+}
+
+TEST_F(UtilitiesEndToEnd, ImportOfTheSameListInGb2312AndUtf8) {
+  const std::string guo = "\xB9\xFA";
+  const Row existing = {guo, FindSyllable("guo2\t"), 1, "__=state"};
+  const ImportList list = VocabularyList();
+  std::vector<Row> saved_by[2];
+  for (int utf8 = 0; utf8 < 2; ++utf8) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "GB2312");
+    WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes({existing}));
+    WriteWholeFile(dir_.File("words.gb"), utf8 ? list.utf8 : list.gb);
+    const RunResult run =
+        Run("83<shot name>words<Enter><shot lesson>5<Enter><shot choose>1<shot refused>x"
+            "<shot anyway>n<shot done>x99");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+
+    std::vector<std::string> shot = Shot("name");
+    EXPECT_EQ(shot[13], std::string(25, ' ') + "File name to read:");
+    shot = Shot("lesson");
+    EXPECT_EQ(shot[14], std::string(25, ' ') + "Lesson number for new entries (1):");
+    shot = Shot("choose");
+    EXPECT_EQ(shot[0], "Adding: \xE4\xB8\xAD,\xE5\x9B\xBD,\xE5\xA5\xBD,");
+    EXPECT_EQ(shot[1], "__\xE4\xBA\xBA=good person");
+    EXPECT_EQ(shot[3], "This character found several times in dictionary.  Please pick right one.");
+    EXPECT_EQ(shot[4], "     1  hao3");
+    EXPECT_EQ(shot[5], "     2  hao4");
+    EXPECT_EQ(Shot("refused")[2], std::string("Line ") + (utf8 ? "7" : "6") +
+                                      ": no GB2312 character at its start, skipped. Press a key.");
+    EXPECT_EQ(Shot("anyway")[2],
+              "Pinyin from file, 'ma3' not listed for this character.  Use Anyway? (Y/N)");
+    shot = Shot("done");
+    EXPECT_EQ(shot[28], utf8
+                            ? "File read as UTF-8 text (converted to GB2312); 1 line added nothing."
+                            : "File read as GB2312 text; 1 line added nothing.");
+    EXPECT_EQ(shot[27], "6 new characters and 8 new phrases added!")
+        << "中 zhong1 twice, 国 guo2 there before";
+
+    saved_by[utf8] = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
+  }
+
+  std::string cut = "__\xC8\xB7";  // __确 and 37 of 国: 78 bytes
+  for (int i = 0; i < 37; ++i) cut += guo;
+  const std::vector<Row> expected = {
+      existing,
+      {"\xD6\xD0", FindSyllable("zhong1\t"), 5, "__" + guo + "=China"},
+      {guo, FindSyllable("guo2\t"), 5, "__\xBC\xD2=country"},
+      {"\xBA\xC3", FindSyllable("hao3\t"), 5, "__\xC8\xCB=good person"},
+      {"\xD0\xD0", FindSyllable("xing2\t"), 5, "__\xC8\xCB=pedestrian"},
+      {"\xC2\xE8", FindSyllable("ma1\t"), 5, "____=mum"},
+      {"\xC2\xCC", FindSyllable("lu:4\t"), 5, "__\xC9\xAB=green"},
+      {"\xD6\xD0", FindSyllable("zhong1\t"), 5, "__\xD0\xC4=centre"},
+      {"\xB5\xC4", FindSyllable("de5\t"), 5, cut},
+  };
+  for (int utf8 = 0; utf8 < 2; ++utf8) {
+    ASSERT_EQ(saved_by[utf8].size(), expected.size()) << utf8;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(std::to_string(utf8) + " " + std::to_string(i));
+      EXPECT_EQ(saved_by[utf8][i].code, expected[i].code);
+      EXPECT_EQ(saved_by[utf8][i].reading, expected[i].reading);
+      EXPECT_EQ(saved_by[utf8][i].lesson, expected[i].lesson);
+      EXPECT_EQ(saved_by[utf8][i].text, expected[i].text);
+    }
+  }
+}
+
+TEST_F(UtilitiesEndToEnd, AMissingOrBinaryFileAddsNothing) {
+  const std::vector<Row> rows = SpreadRows(30);
+  const std::string before = DatasetBytes(rows);
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131 + 7) % 256);
+  WriteWholeFile(dir_.File("a.out"), binary);
+  for (const char* name : {"nosuch", "a.out"}) {
+    SCOPED_TRACE(name);
+    WriteWholeFile(dir_.File("MINE.DAT"), before);
+    const RunResult run = Run("83" + std::string(name) + "<Enter><shot done>x<shot back>99");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> shot = Shot("done");
+    EXPECT_EQ(shot[28], std::string(31, ' ') + (std::string(name) == "nosuch"
+                                                    ? "File not found!!"
+                                                    : "Not a GB2312 or UTF-8 text file!!"));
+    EXPECT_EQ(shot[27], "0 new characters and 0 new phrases added!");
+    EXPECT_EQ(Shot("back")[0], std::string(30, ' ') + "\xE9\x9D\x92\xE6\x9D\xBE Utilities Menu");
+    EXPECT_EQ(ReadWholeFile(dir_.File("MINE.DAT")), before) << "the dataset as it was";
+  }
+}
+
+TEST_F(UtilitiesEndToEnd, AFullTableStopsTheImportAndKeepsWhatWasAdded) {
+  // A loaded table has room for 100 more entries.
+  const std::vector<Row> rows = SpreadRows(30);
+  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes(rows));
+  std::string list;
+  for (int i = 0; i < 103; ++i) list += "\xB9\xFA guo2,n" + std::to_string(i) + "\n";
+  WriteWholeFile(dir_.File("many.gb"), list);
+  const RunResult run = Run("83many<Enter><Enter><shot full>x<shot done>x99");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Shot("full")[27], "     NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD");
+  EXPECT_EQ(Shot("done")[27], "1 new characters and 100 new phrases added!");
+  const std::vector<Row> saved = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
+  ASSERT_EQ(saved.size(), rows.size() + 100);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(saved[i].text, rows[i].text) << i;
+  EXPECT_EQ(saved.back().text, "n99");
+}
+
+TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
+  const ImportList list = VocabularyList();
+  WriteWholeFile(dir_.File("MINE.DAT"),
+                 DatasetBytes({{"\xB9\xFA", FindSyllable("guo2\t"), 2, "=state"}}));
+  WriteWholeFile(dir_.File("words.gb"), list.gb);
+  ASSERT_EQ(Run("83words<Enter>5<Enter>1xnx99").exit_code, 0);
+  const std::vector<Row> original = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
+  ASSERT_EQ(original.size(), 9u);
+
+  RunOptions options;
+  options.args = {"--export", "cards.tsv", "MINE"};
+  options.workdir = dir_.path();
+  RunResult run = RunTavilu(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "9 entries of MINE.DAT written to cards.tsv\n");
+  const std::string cards = ReadWholeFile(dir_.File("cards.tsv"));
+  EXPECT_EQ(cards.substr(0, cards.find('\n', cards.find("#columns"))),
+            "#separator:tab\n#html:false\n"
+            "#columns:character\treading\tphrase\tmeaning\tlesson\tright\twrong");
+  EXPECT_NE(cards.find("\xE5\xA6\x88\tm\xC4\x81\t\xE5\xA6\x88\xE5\xA6\x88\tmum\t5\t0\t1\n"),
+            std::string::npos)
+      << "妈 mā 妈妈 mum";
+
+  // Into a new dataset (an empty file), with no question asked.
+  WriteWholeFile(dir_.File("NEW.DAT"), "");
+  RunOptions again;
+  again.args = {"NEW"};
+  again.keys = "83cards.tsv<Enter><Enter><shot done>x99";
+  again.workdir = dir_.path();
+  run = RunTavilu(again);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Shot("done")[27], "7 new characters and 9 new phrases added!");
+  const std::vector<Row> back = SavedRows(ReadWholeFile(dir_.File("NEW.DAT")));
+  ASSERT_EQ(back.size(), original.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back[i].code, original[i].code);
+    EXPECT_EQ(back[i].reading, original[i].reading);
+    EXPECT_EQ(back[i].lesson, original[i].lesson);
+    EXPECT_EQ(back[i].text, original[i].text);
+  }
+
+  // A file that cannot be written: status 1, a message, the old file intact.
+  options.args = {"--export", "no/such/folder/cards.tsv", "MINE"};
+  run = RunTavilu(options);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Can't write no/such/folder/cards.tsv"), std::string::npos) << run.err;
+  options.args = {"--export", "MINE.DAT", "MINE"};
+  run = RunTavilu(options);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(SavedRows(ReadWholeFile(dir_.File("MINE.DAT"))).size(), 9u) << "never over the dataset";
 }
 
 }  // namespace
