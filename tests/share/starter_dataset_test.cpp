@@ -193,6 +193,7 @@ TEST_F(ShareStarterDat, EntriesAreWhatATeacherExpects) {
       {"大", "da4", "大", "big"},          {"小", "xiao3", "小", "small"},
       {"想", "xiang3", "想", "to think"},  {"期", "qi1", "星期", "week"},
       {"利", "li4", "利用", "to use"},     {"头", "tou2", "头发", "hair"},
+      {"命", "ming4", "生命", "life"},     {"是", "shi4", "是", "to be"},
   };
   std::map<std::string, const CharEntry*> by_code;
   for (int i = 0; i < Header.EntryCount; ++i) by_code[CodeOf(CharTable[i])] = &CharTable[i];
