@@ -211,7 +211,8 @@ static DosFile* OpenPrinterFont(const char* name, const char* missing_message) {
 }
 
 // A job that did not start: everything it opened is closed, and a print file
-// it made (which holds nothing of use) is deleted.
+// it made (which holds nothing of use) is deleted. The printer port is closed
+// too, so that a "|command" printer does not wait for the next job.
 static int GiveUpStart() {
   CloseFonts24();
   CloseFont16();
@@ -220,6 +221,7 @@ static int GiveUpStart() {
     PrintFile = nullptr;
     DeleteFile(PrintFileName);
   }
+  if (!PrintingToFile) ClosePrinter();
   return 1;
 }
 
@@ -248,7 +250,7 @@ int StartPrintJob() {
     if (OpenPrintFile() != 0) return 1;
   } else {
     ByteWriter = WriteToPrinter;
-    if (WaitForPrinter() != 0) return 1;
+    if (WaitForPrinter() != 0) return GiveUpStart();
   }
 
   if (job_printer_type == kPrinterEpson9) {
@@ -283,9 +285,7 @@ int StartPrintJob() {
   // with C while it was sent: the job does not start.
   if (PrintOutputFailed) {
     if (PrintingToFile) DropPrintFile();
-    GiveUpStart();
-    if (!PrintingToFile) ClosePrinter();
-    return 1;
+    return GiveUpStart();
   }
 
   ClearLineFrom(0, MessageRow);
