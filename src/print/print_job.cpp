@@ -15,6 +15,7 @@
 #include "print/epson9.h"
 #include "print/glyph_work.h"
 #include "print/laserjet.h"
+#include "screen/glyph_fonts.h"
 #include "screen/graphics_setup.h"
 #include "screen/text_cells.h"
 
@@ -266,7 +267,7 @@ int StartPrintJob() {
         OpenPrinterFont(Header.MainFont != 0 ? "CCLIBF.24" : "CCLIB.24", "24X24 Fonts not found!");
     if (Chinese24File == nullptr) return GiveUpStart();
     const std::int64_t length = FileLength(Chinese24File);
-    GlyphOffset24 = static_cast<std::int32_t>((length - kChinese24TailBytes) / 72);
+    GlyphOffset24 = GlyphOffsetOf(length, kChinese24TailBytes, kChinese24RecordBytes);
     Chinese24Records = RecordsOf(Chinese24File, kChinese24RecordBytes);
     GlyphHeight = 24;
     if (job_printer_type == kPrinterEpson24) {

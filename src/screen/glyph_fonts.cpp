@@ -45,13 +45,19 @@ std::int32_t GlyphNumberOf(const std::uint8_t* code, std::int32_t offset) {
 }
 
 std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes) {
+  return GlyphOffsetOf(file_length_bytes, kCacheBytes, kGlyphBytes);
+}
+
+std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes, std::int64_t tail_bytes,
+                           int glyph_bytes) {
   // C++ division truncates toward zero, as the mapping wants. A file too long
-  // for 32-bit glyph numbers (64 GiB and more) keeps the offset at which the
+  // for 32-bit glyph numbers (a 16x16 font of 64 GiB, a 24x24 one of 144 GiB
+  // and more) keeps the offset at which the
   // numbers of the last code, 0xFEFE, still fit: GlyphNumberOf never
   // overflows, and the glyphs it names lie inside the file.
   constexpr std::int64_t kLargestIndex = (0xFE - 0xA9) * 94 + (0xFE - 0xA1);
   constexpr std::int64_t kLargestOffset = std::numeric_limits<std::int32_t>::max() - kLargestIndex;
-  const std::int64_t offset = (file_length_bytes - kCacheBytes) / kGlyphBytes;
+  const std::int64_t offset = (file_length_bytes - tail_bytes) / glyph_bytes;
   return static_cast<std::int32_t>(offset < kLargestOffset ? offset : kLargestOffset);
 }
 

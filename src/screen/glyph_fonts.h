@@ -18,6 +18,10 @@ inline std::int16_t CodeIndex(const char* code) {
 std::int32_t GlyphNumberOf(const std::uint8_t* code, std::int32_t offset);
 // (file length - 237632) / 32, truncating toward zero.
 std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes);
+// The same for a font whose rows 0xA9..0xF7 are its last tail_bytes, in
+// glyphs of glyph_bytes (the 24x24 printer fonts: 534672 and 72).
+std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes, std::int64_t tail_bytes,
+                           int glyph_bytes);
 
 constexpr int kCacheGlyphs = 7426;
 constexpr int kGlyphBytes = 32;

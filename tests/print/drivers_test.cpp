@@ -1,5 +1,8 @@
 // The three printer drivers on small lines, against the bytes worked out here
 // from the font records dot by dot.
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "print/epson9.h"
 #include "print/laserjet.h"
 #include "print_fixture.h"
+#include "screen/glyph_fonts.h"
 
 namespace {
 
@@ -260,6 +264,22 @@ TEST_F(Drivers, ShortChineseFontIsCountedFromItsEnd) {
   EXPECT_EQ(GlyphOffset24, 0);
   const Cell first{true, FixtureRecord(kChinese24Salt, 658, 72)};
   EXPECT_EQ(Printable(Render(RenderEpson24, Char(0))), Printable(Epson24Bytes({first})));
+}
+
+// 144 GiB and more (a sparse file): (length - 534672) / 72 with the last
+// code's index no longer fits 32 bits. The record numbers stay inside them,
+// and a glyph of the font's start still prints.
+TEST_F(Drivers, AChineseFontTooLongForRecordNumbersKeepsThemIn32Bits) {
+  WritePrinterFont("CCLIB.24", 8, 72, kChinese24Salt);
+  for (const std::int64_t length : {std::int64_t{1} << 31, std::int64_t{1} << 34}) {
+    ASSERT_EQ(truncate("CCLIB.24", length * 72), 0);
+    Start(kPrinterEpson24);
+    EXPECT_GT(GlyphOffset24, 0) << length;
+    EXPECT_LE(std::int64_t{GlyphOffset24} + CodeIndex("\xFE\xFE"), INT32_MAX) << length;
+    const std::string code = "\xA1\xA2";
+    EXPECT_EQ(Printable(Render(RenderEpson24, code)), Printable(Epson24Bytes({Chinese24(code)})));
+    EndPrintJob();
+  }
 }
 
 TEST_F(Drivers, TheFirstFailedSendEndsTheLine) {
