@@ -15,11 +15,9 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "platform/window_module.h"
 #include "quiz/quiz_run.h"
 #include "util/export.h"
-#ifdef TAVILU_WITH_SDL
-#include "platform/sdl/sdl_backend.h"
-#endif
 
 namespace {
 
@@ -29,7 +27,7 @@ constexpr int kExitUsage = 2;
 
 BackendFactory WindowBackend() {
 #ifdef TAVILU_WITH_SDL
-  return CreateSdlBackend;
+  return OpenWindowModule;
 #else
   return nullptr;
 #endif
@@ -86,6 +84,14 @@ int main(int argc, char** argv) {
 
   const bool saved = ShutDown();
   const int save_error = errno;
+  // A lost display ends the run as SIGHUP does, and says so.
+  if (CurrentBackend().DisplayLost()) {
+    if (saved) {
+      ConsoleError("The display went away: %s is saved.\n", DatasetName.c_str());
+    } else {
+      ConsoleError("The display went away.\n");
+    }
+  }
   StopPlatform();
   if (!saved) {
     ConsoleError("Dataset %s was not saved: %s\n", DatasetName.c_str(), std::strerror(save_error));

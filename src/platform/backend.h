@@ -5,6 +5,11 @@
 // Call order: Start once when graphics start; then, any number of times,
 // Present followed by WaitKey or Pause (the program is waiting); Wake from
 // any thread, at any time after Start; Stop once when graphics close.
+//
+// A window whose display goes away (the window system ends, the connection
+// breaks) answers the wait it was in, and every later wait, as a quit
+// request, and from then on DisplayLost() is true: it makes no further call
+// into the window library, not even when it is stopped or destroyed.
 #pragma once
 
 #include <memory>
@@ -28,6 +33,7 @@ class Backend {
   // Thread-safe: makes a blocked WaitKey or Pause look at the quit request.
   virtual void Wake() = 0;
   virtual void Stop() = 0;
+  virtual bool DisplayLost() const { return false; }
 };
 
 using BackendFactory = std::unique_ptr<Backend> (*)();

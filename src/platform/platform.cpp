@@ -27,9 +27,11 @@
 static std::atomic<bool> quit_requested{false};
 
 // The backend in use. The mutex guards the pointer against the quit-signal
-// thread, which wakes the backend from outside the main thread.
+// thread, which wakes the backend from outside the main thread. A plain
+// pointer, destroyed only by StopPlatform or a replacement: never from an
+// exit handler, where a window whose display is gone could hang the exit.
 static std::mutex backend_mutex;
-static std::unique_ptr<Backend> backend;
+static Backend* backend = nullptr;
 
 static std::string& Title() {
   static std::string title = "Tavilu";
@@ -151,7 +153,8 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_f
 void StopPlatform() {
   ClosePrinter();
   std::lock_guard<std::mutex> lock(backend_mutex);
-  backend.reset();
+  delete backend;
+  backend = nullptr;
 }
 
 void SetWindowTitle(const std::string& title) { Title() = title; }
@@ -215,11 +218,12 @@ void ClearQuitRequest() { quit_requested.store(false); }
 
 Backend& CurrentBackend() {
   std::lock_guard<std::mutex> lock(backend_mutex);
-  if (backend == nullptr) backend = CreateHeadlessBackend();
+  if (backend == nullptr) backend = CreateHeadlessBackend().release();
   return *backend;
 }
 
 void UseBackend(std::unique_ptr<Backend> replacement) {
   std::lock_guard<std::mutex> lock(backend_mutex);
-  backend = std::move(replacement);
+  delete backend;
+  backend = replacement.release();
 }

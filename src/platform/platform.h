@@ -12,6 +12,8 @@
 //   TAVILU_PRINTER  where printer port 0 goes: a path, or |command (no printer)
 //   TAVILU_PRINTER_FAULTS  for tests: init and byte numbers, comma-separated
 //                          (printer.h: initialise errors, off line before a byte)
+//   TAVILU_RENDERER how the window draws: surface, or an SDL renderer's name
+//                   (surface; read by the window module itself)
 //
 // A setting for tests only, read on the first WriteFile (files.h):
 //   TAVILU_FAIL_WRITE_AFTER=N  once N bytes in all have gone through WriteFile,

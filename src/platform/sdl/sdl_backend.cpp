@@ -3,6 +3,16 @@
 // 640-pixel modes at the start) and always shown at 4:3, as a PC monitor
 // showed every mode. Waiting for a key blocks in SDL_WaitEvent: no polling.
 //
+// The picture goes by default straight into the window's surface: the CPU
+// maps and scales the rows that changed since the last picture, and only
+// those are sent to the window system. That is cheaper than any renderer on a
+// machine without a graphics card, where SDL's default renderer (OpenGL) is a
+// software rasteriser with a thread per core. TAVILU_RENDERER names an SDL
+// renderer instead ("opengl", "opengles2", "software", ...).
+//
+// This file is the module tavilu-sdl.so (platform/window_module.h): it uses
+// nothing of the program but what the WindowHost hands it.
+//
 // Keys become the PC's bytes: printable ASCII from the text input, Enter 13,
 // Esc 27, Backspace 8, Tab 9, Ctrl+letter 1..26, and the extended keys as 0
 // followed by their scan codes. Alt+Enter switches full screen on and off.
@@ -11,13 +21,20 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/platform.h"
 
 // As many bytes as the PC's keyboard buffer held keys; more are dropped.
 static constexpr std::size_t kTypeAheadBytes = 32;
@@ -69,53 +86,71 @@ static int ScanCodeOf(SDL_Keycode key) {
   }
 }
 
+// The display's loss. Xlib reports a broken connection to its IO error
+// handler, which must not return (Xlib would end the process, and exit
+// handlers would call into the dead connection). Ours jumps back to the
+// backend call that was in the window library when the connection broke;
+// every call into the library is made under such a guard (Guarded below),
+// and none is made after the loss.
+static sigjmp_buf* active_guard = nullptr;
+
+static int DisplayConnectionLost(void* /*display*/) {
+  if (active_guard != nullptr) siglongjmp(*active_guard, 1);
+  // Outside any call of ours (cannot happen: the library runs only inside
+  // them). Nothing can be saved safely from here.
+  std::fputs("The display went away.\n", stderr);
+  std::_Exit(1);
+}
+
+// Installs the handler in the X library that SDL loaded (when SDL uses X11).
+static void CatchDisplayLoss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set != nullptr) set(DisplayConnectionLost);
+}
+
 class SdlBackend : public Backend {
  public:
-  SdlBackend(SDL_Window* window, SDL_Renderer* renderer, Uint32 wake_event)
-      : window_(window), renderer_(renderer), wake_event_(wake_event) {}
+  SdlBackend(const WindowHost& host, Uint32 wake_event, std::string renderer)
+      : host_(host), wake_event_(wake_event), renderer_name_(std::move(renderer)) {}
 
   ~SdlBackend() override {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (lost_) return;
+    Guarded([this] {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+      if (window_ != nullptr) SDL_DestroyWindow(window_);
+      SDL_Quit();
+    });
   }
 
   void Start(const std::string& title, const Framebuffer& screen) override {
-    SDL_SetWindowTitle(window_, title.c_str());
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen.width, screen.height);
-    if (texture_ == nullptr) std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-    int scale = 2;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0) {
-      while (scale > 1 &&
-             (screen.width * scale > usable.w || screen.width * scale * 3 / 4 > usable.h)) {
-        --scale;
-      }
-    }
-    SDL_SetWindowSize(window_, screen.width * scale, screen.width * scale * 3 / 4);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    SDL_StartTextInput();
-    Present(screen);
+    const char* title_text = title.c_str();
+    Guarded([&] { OpenWindow(title_text, screen); });
   }
 
   void Present(const Framebuffer& screen) override {
     shown_ = &screen;
-    Repaint();
+    Guarded([this] { Repaint(false); });
   }
 
   int WaitKey() override {
     while (pending_.empty()) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-        return kQuit;
-      }
-      if (!Handle(event)) return kQuit;
+      bool go_on = false;
+      Guarded([&] {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+          std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+          return;
+        }
+        go_on = Handle(event);
+      });
+      if (!go_on) return kQuit;
     }
     const int key = pending_.front();
     pending_.pop_front();
@@ -123,18 +158,24 @@ class SdlBackend : public Backend {
   }
 
   bool Pause(int seconds) override {
-    const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(seconds) * 1000;
-    for (;;) {
-      const Uint64 now = SDL_GetTicks64();
-      if (now >= deadline) return true;
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) != 0 && !Handle(event)) {
-        return false;
+    bool go_on = true;
+    Guarded([&] {
+      const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(seconds) * 1000;
+      for (;;) {
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= deadline) return;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) != 0 && !Handle(event)) {
+          go_on = false;
+          return;
+        }
       }
-    }
+    });
+    return go_on && !lost_;
   }
 
   void Wake() override {
+    if (lost_) return;
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
@@ -142,11 +183,68 @@ class SdlBackend : public Backend {
 
   void Stop() override {
     shown_ = nullptr;
-    SDL_StopTextInput();
-    SDL_HideWindow(window_);
+    Guarded([this] {
+      SDL_StopTextInput();
+      if (window_ != nullptr) SDL_HideWindow(window_);
+    });
   }
 
+  bool DisplayLost() const override { return lost_; }
+
  private:
+  // Runs the calls into the window library in f, unless the display is gone;
+  // when the display goes away during them, they end there and lost_ is set.
+  // f's frames must own nothing that needs destroying: the jump skips them.
+  template <typename F>
+  void Guarded(F&& f) {
+    if (lost_) return;
+    sigjmp_buf guard;
+    sigjmp_buf* const outer = active_guard;
+    if (sigsetjmp(guard, 0) != 0) {
+      active_guard = outer;
+      lost_ = true;
+      // The outer guard, if any, sees lost_ when its own call returns.
+      return;
+    }
+    active_guard = &guard;
+    f();
+    active_guard = outer;
+  }
+
+  void OpenWindow(const char* title, const Framebuffer& screen) {
+    int scale = 2;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      while (scale > 1 &&
+             (screen.width * scale > usable.w || screen.width * scale * 3 / 4 > usable.h)) {
+        --scale;
+      }
+    }
+    // Made at its size and place and shown at once: every later change of
+    // size or place waits on the window manager's answer.
+    window_ =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         screen.width * scale, screen.width * scale * 3 / 4, SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+      std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      return;
+    }
+    if (!renderer_name_.empty()) {
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer_name_.c_str());
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (renderer_ != nullptr) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, screen.width, screen.height);
+      }
+      if (texture_ == nullptr) std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    }
+    SDL_RaiseWindow(window_);
+    SDL_StartTextInput();
+    // The first picture goes with the first Present, when the program waits
+    // with its first screen drawn, not the empty one of the start.
+    shown_ = &screen;
+  }
+
   // One event: keys go to pending_, the window is repainted when it needs it.
   // false when the event ends the program (the window closed, or a wake-up
   // that carries a quit request).
@@ -158,7 +256,7 @@ class SdlBackend : public Backend {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Repaint();
+          Repaint(true);
         }
         return true;
       case SDL_KEYDOWN:
@@ -171,11 +269,10 @@ class SdlBackend : public Backend {
         }
         return true;
       default:
-        if (event.type == wake_event_) return !QuitRequested();
+        if (event.type == wake_event_) return !host_.quit_requested();
         return true;
     }
   }
-
   void KeyDown(const SDL_Keysym& key) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
     const bool ctrl = (key.mod & KMOD_CTRL) != 0;
@@ -218,68 +315,270 @@ class SdlBackend : public Backend {
   void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    Repaint();
+    Repaint(true);
   }
 
-  // The framebuffer through its palette into the texture, then onto the
-  // largest 4:3 area of the window, a whole multiple of the mode's width
-  // when one fits.
-  void Repaint() {
+  // Where the picture goes in an area of out_w x out_h: the largest 4:3
+  // area, a whole multiple of the mode's width when one fits, centred.
+  static SDL_Rect TargetIn(const Framebuffer& s, int out_w, int out_h) {
+    int scale = 1;
+    while (s.width * (scale + 1) <= out_w && s.width * (scale + 1) * 3 / 4 <= out_h) ++scale;
+    SDL_Rect target;
+    if (s.width * scale <= out_w && s.width * scale * 3 / 4 <= out_h) {
+      target.w = s.width * scale;
+    } else {
+      target.w = out_w * 3 <= out_h * 4 ? out_w : out_h * 4 / 3;
+    }
+    target.h = target.w * 3 / 4;
+    target.x = (out_w - target.w) / 2;
+    target.y = (out_h - target.h) / 2;
+    return target;
+  }
+
+  // exposed: the window system lost what the window showed.
+  void Repaint(bool exposed) {
+    if (window_ == nullptr) return;
+    if (renderer_ != nullptr) {
+      RepaintWithRenderer();
+    } else {
+      RepaintSurface(exposed);
+    }
+  }
+
+  static bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    }
+    return true;
+  }
+
+  // The framebuffer's rows first..last (inclusive) that differ from the
+  // picture last sent; false when none does. Remembers the new picture.
+  bool ChangedRows(const Framebuffer& s, int* first, int* last) {
+    const bool same_shape = sent_width_ == s.width && sent_height_ == s.height &&
+                            SamePalette(sent_palette_, s.palette) &&
+                            sent_.size() == s.pixels.size();
+    if (!same_shape) {
+      *first = 0;
+      *last = s.height - 1;
+    } else {
+      const std::uint8_t* now = s.pixels.data();
+      const std::uint8_t* was = sent_.data();
+      const std::size_t row = static_cast<std::size_t>(s.width);
+      int y0 = 0;
+      while (y0 < s.height && std::memcmp(now + y0 * row, was + y0 * row, row) == 0) ++y0;
+      if (y0 == s.height) return false;
+      int y1 = s.height - 1;
+      while (y1 > y0 && std::memcmp(now + y1 * row, was + y1 * row, row) == 0) --y1;
+      *first = y0;
+      *last = y1;
+    }
+    sent_ = s.pixels;
+    sent_width_ = s.width;
+    sent_height_ = s.height;
+    sent_palette_ = s.palette;
+    return true;
+  }
+
+  // The picture straight into the window's surface: the rows that changed
+  // since the last picture are mapped, scaled and sent; an expose sends the
+  // surface again as it is, and a new surface size redoes all of it.
+  void RepaintSurface(bool exposed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (shown_ == nullptr || shown_->pixels.empty()) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      SDL_UpdateWindowSurface(window_);
+      surface_w_ = 0;  // the picture is to be drawn again in full
+      return;
+    }
+    const Framebuffer& s = *shown_;
+    const SDL_Rect target = TargetIn(s, surface->w, surface->h);
+    if (surface->format->BytesPerPixel != 4) {
+      BlitThroughArgb(surface, target);
+      return;
+    }
+    const bool resized = surface->w != surface_w_ || surface->h != surface_h_ ||
+                         target.w != target_.w || target.h != target_.h;
+    if (resized) {
+      surface_w_ = surface->w;
+      surface_h_ = surface->h;
+      target_ = target;
+      FillBorders(surface, target);
+      x_map_.resize(static_cast<std::size_t>(target.w));
+      for (int x = 0; x < target.w; ++x) x_map_[x] = x * s.width / target.w;
+      sent_.clear();  // every row is to be drawn
+    }
+    int first = 0;
+    int last = 0;
+    const bool changed = ChangedRows(s, &first, &last);
+    int top = 0;
+    int bottom = 0;
+    if (changed) DrawRows(surface, s, target, first, last, &top, &bottom);
+    if (resized || exposed) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (changed) {
+      const SDL_Rect band{target.x, target.y + top, target.w, bottom - top};
+      SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+    }
+  }
+
+  // Black around the picture.
+  static void FillBorders(SDL_Surface* surface, const SDL_Rect& t) {
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect borders[4] = {{0, 0, surface->w, t.y},
+                                 {0, t.y + t.h, surface->w, surface->h - t.y - t.h},
+                                 {0, t.y, t.x, t.h},
+                                 {t.x + t.w, t.y, surface->w - t.x - t.w, t.h}};
+    for (const SDL_Rect& r : borders) {
+      if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, black);
+    }
+  }
+
+  // Framebuffer rows first..last through the palette into the surface,
+  // scaled to the target; *top and *bottom (exclusive) are the window rows
+  // drawn, relative to the target.
+  void DrawRows(SDL_Surface* surface, const Framebuffer& s, const SDL_Rect& target, int first,
+                int last, int* top, int* bottom) {
+    Uint32 colours[16];
+    for (int i = 0; i < 16; ++i) {
+      colours[i] = SDL_MapRGB(surface->format, s.palette[i].r, s.palette[i].g, s.palette[i].b);
+    }
+    *top = (first * target.h + s.height - 1) / s.height;
+    *bottom = ((last + 1) * target.h + s.height - 1) / s.height;
+    // A whole multiple of the width: each pixel repeated, no column map.
+    const int whole_scale = target.w % s.width == 0 ? target.w / s.width : 0;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    int previous_y = -1;
+    const Uint32* previous_row = nullptr;
+    for (int ty = *top; ty < *bottom; ++ty) {
+      const int y = ty * s.height / target.h;
+      auto* out = reinterpret_cast<Uint32*>(base + static_cast<std::size_t>(target.y + ty) *
+                                                       surface->pitch) +
+                  target.x;
+      if (y == previous_y) {
+        std::memcpy(out, previous_row, static_cast<std::size_t>(target.w) * 4);
+        continue;
+      }
+      const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
+      if (whole_scale == 2) {
+        for (int x = 0; x < s.width; ++x) out[2 * x] = out[2 * x + 1] = colours[in[x] & 15];
+      } else if (whole_scale > 0) {
+        for (int x = 0; x < s.width; ++x) {
+          const Uint32 c = colours[in[x] & 15];
+          for (int k = 0; k < whole_scale; ++k) out[x * whole_scale + k] = c;
+        }
+      } else {
+        for (int x = 0; x < target.w; ++x) out[x] = colours[in[x_map_[x]] & 15];
+      }
+      previous_y = y;
+      previous_row = out;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  }
+
+  // The framebuffer through its palette as ARGB, for a renderer's texture or
+  // a surface of another pixel size.
+  void FillArgb() {
+    const Framebuffer& s = *shown_;
+    argb_.resize(s.pixels.size());
+    for (std::size_t i = 0; i < s.pixels.size(); ++i) {
+      const Rgb& c = s.palette[s.pixels[i] & 15];
+      argb_[i] = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+    }
+  }
+
+  void BlitThroughArgb(SDL_Surface* surface, SDL_Rect target) {
+    const Framebuffer& s = *shown_;
+    FillArgb();
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        argb_.data(), s.width, s.height, 32, s.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture == nullptr) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_BlitScaled(picture, nullptr, surface, &target);
+    SDL_FreeSurface(picture);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  void RepaintWithRenderer() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (shown_ != nullptr && texture_ != nullptr && !shown_->pixels.empty()) {
       const Framebuffer& s = *shown_;
-      argb_.resize(s.pixels.size());
-      for (std::size_t i = 0; i < s.pixels.size(); ++i) {
-        const Rgb& c = s.palette[s.pixels[i] & 15];
-        argb_[i] = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
-      }
+      FillArgb();
       SDL_UpdateTexture(texture_, nullptr, argb_.data(), s.width * 4);
       int out_w = 0;
       int out_h = 0;
       SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-      int scale = 1;
-      while (s.width * (scale + 1) <= out_w && s.width * (scale + 1) * 3 / 4 <= out_h) ++scale;
-      SDL_Rect target;
-      if (s.width * scale <= out_w && s.width * scale * 3 / 4 <= out_h) {
-        target.w = s.width * scale;
-      } else {
-        target.w = out_w * 3 <= out_h * 4 ? out_w : out_h * 4 / 3;
-      }
-      target.h = target.w * 3 / 4;
-      target.x = (out_w - target.w) / 2;
-      target.y = (out_h - target.h) / 2;
+      const SDL_Rect target = TargetIn(s, out_w, out_h);
       SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
   }
 
-  SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  const WindowHost host_;
+  const Uint32 wake_event_;
+  const std::string renderer_name_;  // empty: the window surface
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  Uint32 wake_event_;
+  std::atomic<bool> lost_{false};
   const Framebuffer* shown_ = nullptr;
   std::deque<int> pending_;
   std::vector<Uint32> argb_;
+  // The picture last sent to the window surface, and the surface's size.
+  std::vector<std::uint8_t> sent_;
+  int sent_width_ = 0;
+  int sent_height_ = 0;
+  std::array<Rgb, 16> sent_palette_{};
+  int surface_w_ = 0;
+  int surface_h_ = 0;
+  SDL_Rect target_{0, 0, 0, 0};
+  std::vector<int> x_map_;  // window column -> framebuffer column
 };
 
-std::unique_ptr<Backend> CreateSdlBackend() {
+extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
+    const WindowHost* host) {
   // Our own thread takes SIGINT, SIGTERM and SIGHUP (CatchQuitSignals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // A write to a broken display connection must not end the program before
+  // the dataset is saved.
+  signal(SIGPIPE, SIG_IGN);
+  const char* chosen = std::getenv("TAVILU_RENDERER");
+  std::string renderer = chosen != nullptr ? chosen : "";
+  if (renderer == "surface") renderer.clear();
+  // The window surface as the window system gives it (X11: a shared-memory
+  // image), not a texture of a renderer that SDL would otherwise put behind
+  // it after probing OpenGL, which alone starts a rasteriser's threads.
+  if (renderer.empty()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The X input method reads its compose table when the window system is
+  // opened: the locale's has thousands of sequences, which cost more than
+  // all the rest of the start; ours holds those that give ASCII, all the
+  // window takes. A compose file of the learner's own is left in force.
+  const char* home = std::getenv("HOME");
+  const std::string own_compose = std::string(home != nullptr ? home : "") + "/.XCompose";
+  if (host->compose_file != nullptr && std::getenv("XCOMPOSEFILE") == nullptr &&
+      (home == nullptr || access(own_compose.c_str(), F_OK) != 0)) {
+    setenv("XCOMPOSEFILE", host->compose_file, 1);
+  }
+  // Without a session bus SDL would try to start one (a program run for
+  // nothing on every start); an address that cannot be reached spares that.
+  const bool no_session_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
+  if (no_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  const int init_failed = SDL_Init(SDL_INIT_VIDEO);
+  if (no_session_bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (init_failed != 0) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return nullptr;
   }
   const Uint32 wake_event = SDL_RegisterEvents(1);
-  SDL_Window* window = SDL_CreateWindow("Tavilu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        1280, 960, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  if (wake_event == static_cast<Uint32>(-1) || renderer == nullptr) {
+  if (wake_event == static_cast<Uint32>(-1)) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-    if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
   }
-  return std::make_unique<SdlBackend>(window, renderer, wake_event);
+  CatchDisplayLoss();
+  return new SdlBackend(*host, wake_event, renderer);
 }

@@ -1,0 +1,70 @@
+// Loading the window module (see window_module.h).
+#include "platform/window_module.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+
+#ifndef TAVILU_MODULE_SUBDIR
+#define TAVILU_MODULE_SUBDIR "lib/tavilu"
+#endif
+#ifndef TAVILU_INSTALL_MODULE_DIR
+#define TAVILU_INSTALL_MODULE_DIR ""
+#endif
+
+static bool HostQuitRequested() { return QuitRequested(); }
+
+// The folder of the running program, or empty.
+static std::string ProgramFolder() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  std::string path(exe, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+std::unique_ptr<Backend> OpenWindowModule() {
+  const std::string folder = ProgramFolder();
+  std::vector<std::string> places;
+  if (!folder.empty()) {
+    places.push_back(folder + "/" + kWindowModuleName);
+    places.push_back(folder + "/../" TAVILU_MODULE_SUBDIR "/" + kWindowModuleName);
+  }
+  if (TAVILU_INSTALL_MODULE_DIR[0] != '\0') {
+    places.push_back(std::string(TAVILU_INSTALL_MODULE_DIR) + "/" + kWindowModuleName);
+  }
+  void* module = nullptr;
+  std::string reasons;
+  for (const std::string& place : places) {
+    if (access(place.c_str(), F_OK) != 0) continue;
+    // Never closed: the window library must outlive every call into it.
+    // Lazily bound: of the window library's thousands of functions only the
+    // few called are ever looked up.
+    module = dlopen(place.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (module != nullptr) break;
+    reasons += std::string("\n  ") + dlerror();
+  }
+  if (module == nullptr) {
+    std::fprintf(stderr, "%s: not found or not loadable beside %s%s\n", kWindowModuleName,
+                 folder.c_str(), reasons.c_str());
+    return nullptr;
+  }
+  auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry));
+  if (entry == nullptr) {
+    std::fprintf(stderr, "%s: %s\n", kWindowModuleName, dlerror());
+    return nullptr;
+  }
+  static std::string compose;
+  compose = DataFilePath("ASCII.COMPOSE");
+  static WindowHost host;
+  host.quit_requested = HostQuitRequested;
+  host.compose_file = access(compose.c_str(), R_OK) == 0 ? compose.c_str() : nullptr;
+  return std::unique_ptr<Backend>(entry(&host));
+}
