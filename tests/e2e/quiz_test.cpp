@@ -1,0 +1,386 @@
+// Quizzes on the real binary, headless, with the real data files: each kind
+// answered wrong three times, then (the same run again: same dataset, keys and
+// clock give the same quiz) right, wrong three times and right at the third
+// attempt, the screens read back and the saved statistics and order checked;
+// a quiz-only run of two lesson quizzes; a lesson without entries; an empty
+// dataset; and the window closed or a signal in the middle of a quiz.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/pinyin_dictionary.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "support/harness.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 40;
+constexpr int kQuizSize = 3;
+
+int WordAt(const std::string& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                   (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+}
+
+std::string Word(int value) {
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+struct SavedEntry {
+  std::string code;
+  int last_right = 0;
+  int reading = 0;
+  int right = 0;
+  int wrong = 0;
+  int lesson = 0;
+  std::string text;
+};
+
+struct SavedDataset {
+  std::vector<int> header;  // the 20 words
+  std::vector<SavedEntry> entries;
+};
+
+SavedDataset Parse(const std::string& bytes) {
+  SavedDataset d;
+  for (int w = 0; w < 20; ++w) d.header.push_back(WordAt(bytes, 2 * w));
+  std::size_t at = kHeaderBytes;
+  for (int i = 0; i < d.header[0]; ++i) {
+    SavedEntry e;
+    e.code = bytes.substr(at, 2);
+    e.last_right = static_cast<std::uint8_t>(bytes[at + 2]);
+    e.reading = WordAt(bytes, at + 3);
+    e.right = WordAt(bytes, at + 5);
+    e.wrong = WordAt(bytes, at + 7);
+    e.lesson = WordAt(bytes, at + 9);
+    const std::size_t end = bytes.find('\n', at + 13);
+    e.text = bytes.substr(at + 13, end - at - 13);
+    at = end + 1;
+    d.entries.push_back(e);
+  }
+  return d;
+}
+
+// GB2312 as screentext shows it: UTF-8.
+std::string Utf8(const std::string& gb) {
+  iconv_t cd = iconv_open("UTF-8", "GB2312");
+  std::string in = gb;
+  std::string out(gb.size() * 3 + 4, '\0');
+  char* inp = in.data();
+  char* outp = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  iconv(cd, &inp, &in_left, &outp, &out_left);
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+// A row as the learner reads it without the other forms: "[" + one
+// character + "]" after each character is dropped.
+std::string MainForms(const std::string& row) {
+  std::string out;
+  for (std::size_t i = 0; i < row.size();) {
+    if (row[i] == '[' && i + 4 < row.size() && static_cast<std::uint8_t>(row[i + 1]) >= 0xE0 &&
+        row[i + 4] == ']') {
+      i += 5;
+      continue;
+    }
+    out += row[i++];
+  }
+  return out;
+}
+
+// The phrase of a text: up to "=", "__" as the character.
+std::string PhraseOf(const SavedEntry& e) {
+  std::string phrase = e.text.substr(0, e.text.find('='));
+  for (std::size_t at; (at = phrase.find("__")) != std::string::npos;)
+    phrase.replace(at, 2, e.code);
+  return phrase;
+}
+
+// The digit of the choice that shows `wanted` in text of items "d. item".
+char DigitOf(const std::string& text, const std::string& wanted) {
+  for (char d = '1'; d <= '7'; ++d) {
+    const std::string item = std::string(1, d) + ". " + wanted;
+    for (std::size_t at = text.find(item); at != std::string::npos; at = text.find(item, at + 1)) {
+      const std::size_t after = at + item.size();
+      if (after == text.size() || text[after] == ' ' ||
+          (text[after] >= '1' && text[after] <= '7')) {
+        return d;
+      }
+    }
+  }
+  return 0;
+}
+
+const char* const kPrompts[] = {
+    "Enter pinyin and choose right character", "Choose character from list.",
+    "Enter pinyin for this character",         "Pick correct phrase for this meaning",
+    "Pick correct phrase for this meaning",    "Pick correct meaning for this phrase",
+};
+
+class QuizEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DosFile* file = OpenFile(SharePath("TONEPY.DIC").c_str(), OpenMode::kRead);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(LoadPinyinDictionary(file), 0);
+    CloseFile(file);
+  }
+  static void TearDownTestSuite() { ReleasePinyinDictionary(); }
+
+  // The starter dataset, asking kQuizSize questions a quiz.
+  static std::string Starter() {
+    std::string bytes = ReadWholeFile(SharePath("STARTER.DAT"));
+    return bytes.replace(6, 2, Word(kQuizSize));
+  }
+
+  // A start of the virtual clock at which the run's first random draw, the
+  // question kind, gives `kind` (the generator is seeded with the clock).
+  static std::string ClockFor(int kind) {
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+      char text[32];
+      std::snprintf(text, sizeof text, "1993-05-%02dT%02d:%02d:17", 1 + minute % 28, minute / 60,
+                    minute % 60);
+      std::int64_t seconds = 0;
+      if (!ParseClock(text, &seconds)) continue;
+      SeedRandom(static_cast<std::uint32_t>(seconds));
+      if (RandomBelow(6) == kind) return text;
+    }
+    ADD_FAILURE() << "no clock for kind " << kind;
+    return "";
+  }
+
+  // The pinyin keys that choose code from the candidates of reading `line`.
+  static std::string Pick(int line, const std::string& code) {
+    char syllable[16];
+    CopyReadingSyllable(line, syllable, sizeof syllable);
+    const char* chars = ReadingCharacters(line);
+    for (int j = 0; chars[2 * j] != 0; ++j) {
+      if (std::memcmp(chars + 2 * j, code.data(), 2) == 0) {
+        return syllable + std::string(j / 10, '>') + std::to_string(j % 10);
+      }
+    }
+    ADD_FAILURE() << "not on line " << line;
+    return "";
+  }
+
+  RunResult Run(const std::vector<std::string>& args, const std::string& keys,
+                const std::string& clock = "", const std::string& adapter = "vga") {
+    RunOptions options;
+    options.args = args;
+    options.keys = keys;
+    options.workdir = dir_.path();
+    if (!clock.empty()) options.env["TAVILU_CLOCK"] = clock;
+    options.env["TAVILU_ADAPTER"] = adapter;
+    return RunTavilu(options);
+  }
+
+  std::vector<std::string> Shot(const std::string& name) {
+    return ShotText(dir_.File(name + ".png"));
+  }
+
+  TempDir dir_;
+};
+
+class QuizKindEndToEnd : public QuizEndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuizKindEndToEnd, WrongRightAndRightAtTheThirdAttempt) {
+  const int kind = GetParam();
+  const std::string clock = ClockFor(kind);
+  const std::string start = Starter();
+  constexpr int u = 3;                       // VGA
+  constexpr const char* kWrong = "<Enter>";  // a wrong answer of every kind
+
+  // Wrong three times at each question.
+  WriteWholeFile(dir_.File("MINE.DAT"), start);
+  std::string keys;
+  for (int q = 1; q <= kQuizSize; ++q)
+    keys += "<shot q" + std::to_string(q) + ">" + kWrong + kWrong + kWrong;
+  RunResult run = Run({"-q4", "MINE"}, keys, clock);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const SavedDataset wrong = Parse(ReadWholeFile(dir_.File("MINE.DAT")));
+  const SavedDataset before = Parse(start);
+  EXPECT_EQ(wrong.header[2], before.header[2] + 1) << "QuizCounter";
+  // By oldest: the asked entries are at the front, in the order asked.
+  std::vector<std::vector<std::string>> screens;
+  for (int q = 0; q < kQuizSize; ++q) {
+    const SavedEntry& e = wrong.entries[q];
+    EXPECT_EQ(e.wrong, 1 + 3) << "question " << q + 1;
+    EXPECT_EQ(e.right, 0);
+    EXPECT_EQ(e.last_right, 0);
+    screens.push_back(Shot("q" + std::to_string(q + 1)));
+    ASSERT_GT(screens.back().size(), 28u);
+    if (kind == 0) {
+      // The prompt stands on HelpRow, crossed by the rule of the pinyin
+      // entry below it, which screentext does not read through.
+      EXPECT_EQ(screens.back()[28].rfind("拼音", 0), 0u) << screens.back()[28];
+    } else {
+      EXPECT_EQ(screens.back()[28].find(kPrompts[kind]), 25u) << screens.back()[28];
+    }
+    EXPECT_EQ(screens.back()[2 * u].rfind("Character:", 0), 0u);
+  }
+  for (std::size_t i = kQuizSize; i < wrong.entries.size(); ++i) {
+    EXPECT_EQ(wrong.entries[i].wrong, 1) << "entry " << i << " was not asked";
+  }
+
+  // The right answer of each question, from what its screen showed.
+  std::vector<std::string> right;
+  for (int q = 0; q < kQuizSize; ++q) {
+    const SavedEntry& e = wrong.entries[q];
+    const std::vector<std::string>& rows = screens[q];
+    std::string answer;
+    if (kind == 0) {
+      answer = Pick(e.reading, e.code);
+    } else if (kind == 2) {
+      char syllable[16];
+      CopyReadingSyllable(e.reading, syllable, sizeof syllable);
+      answer = std::string(syllable) + "<Enter>";
+    } else {
+      std::string text;
+      std::string wanted;
+      if (kind == 1) {
+        for (int r = 3 * u; r < 4 * u; ++r) text += rows[r].size() > 5 ? rows[r].substr(5) : "";
+        wanted = Utf8(e.code);
+      } else if (kind == 3 || kind == 4) {
+        for (int r = 2 * u; r < 4 * u; ++r) text += rows[r].size() > 11 ? rows[r].substr(11) : "";
+        wanted = Utf8(PhraseOf(e));
+      } else {
+        for (int r = 6 * u; r < 28; ++r)
+          text += (rows[r].size() > 1 ? rows[r].substr(1) : "") + " ";
+        const std::string meaning = e.text.substr(e.text.find('=') + 1);
+        wanted = meaning.substr(0, 40);
+        // "d.  meaning": one space more than the other kinds' items.
+        for (std::size_t at; (at = text.find(".  ")) != std::string::npos;)
+          text.replace(at, 3, ". ");
+      }
+      const char digit = DigitOf(MainForms(text), wanted);
+      ASSERT_NE(digit, 0) << "question " << q + 1 << ": " << wanted << " not in " << text;
+      answer = std::string(1, digit);
+    }
+    right.push_back(answer);
+  }
+
+  // The same quiz: right, wrong three times, right at the third attempt.
+  WriteWholeFile(dir_.File("MINE.DAT"), start);
+  keys = "<shot p1>" + right[0] + "<shot p2>" + kWrong + kWrong + kWrong + "<shot p3>" + kWrong +
+         kWrong + right[2];
+  run = Run({"-q4", "MINE"}, keys, clock);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const SavedDataset saved = Parse(ReadWholeFile(dir_.File("MINE.DAT")));
+  EXPECT_EQ(Shot("p1"), screens[0]) << "the same dataset, keys and clock give the same quiz";
+  EXPECT_EQ(Shot("p2")[0], "                              Right:  1   Wrong:  0");
+  EXPECT_EQ(Shot("p3")[0], "                              Right:  1   Wrong:  1");
+  for (int q = 0; q < kQuizSize; ++q) EXPECT_EQ(saved.entries[q].code, wrong.entries[q].code);
+  const int stamp = saved.header[2] & 0xFF;
+  EXPECT_EQ(saved.entries[0].right, 1);
+  EXPECT_EQ(saved.entries[0].wrong, 1);
+  EXPECT_EQ(saved.entries[0].last_right, stamp);
+  EXPECT_EQ(saved.entries[1].right, 0);
+  EXPECT_EQ(saved.entries[1].wrong, 4);
+  EXPECT_EQ(saved.entries[1].last_right, 0);
+  EXPECT_EQ(saved.entries[2].right, 1);
+  EXPECT_EQ(saved.entries[2].wrong, 3);
+  EXPECT_EQ(saved.entries[2].last_right, stamp);
+  EXPECT_EQ(saved.header[7], 0) << "KnownCount";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, QuizKindEndToEnd, ::testing::Range(0, 6));
+
+TEST_F(QuizEndToEnd, TwoLessonQuizzesFromTheCommandLine) {
+  WriteWholeFile(dir_.File("MINE.DAT"), Starter());
+  std::string answers;
+  for (int i = 0; i < 3 * kQuizSize; ++i) answers += "<Enter>";
+  const RunResult run = Run({"-q5", "-n2", "MINE"}, "3<Enter>" + answers + "3<Enter>" + answers);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const SavedDataset saved = Parse(ReadWholeFile(dir_.File("MINE.DAT")));
+  EXPECT_EQ(saved.header[2], 2) << "two quizzes";
+  int wrong_answers = 0;
+  for (const SavedEntry& e : saved.entries) {
+    if (e.wrong > 1) {
+      EXPECT_EQ(e.lesson, 3) << "only lesson 3 was asked";
+    }
+    wrong_answers += e.wrong - 1;
+  }
+  EXPECT_EQ(wrong_answers, 2 * 3 * kQuizSize);
+}
+
+TEST_F(QuizEndToEnd, ALessonWithoutEntriesAsksNothing) {
+  const std::string start = Starter();
+  WriteWholeFile(dir_.File("MINE.DAT"), start);
+  // A kind of the whole table, so that no phrase gathering moves entries.
+  const RunResult run = Run({"MINE"},
+                            "5"
+                            "99<Enter>"
+                            "<shot menu>"
+                            "9",
+                            ClockFor(2));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string saved = ReadWholeFile(dir_.File("MINE.DAT"));
+  EXPECT_EQ(WordAt(saved, 4), 1) << "QuizCounter";
+  EXPECT_EQ(saved.substr(kHeaderBytes), start.substr(kHeaderBytes)) << "no entry moved or scored";
+  EXPECT_EQ(Shot("menu")[3].find("1. Edit Characters"), 20u) << "back at the menu";
+}
+
+TEST_F(QuizEndToEnd, AnEmptyDatasetAsksNothing) {
+  std::string empty(kHeaderBytes, '\0');
+  empty.replace(6, 2, Word(10));
+  empty.replace(8, 2, Word(1));
+  empty.replace(22, 2, Word(11));
+  for (int kind : {0, 4}) {
+    WriteWholeFile(dir_.File("EMPTY.DAT"), empty);
+    const RunResult run = Run({"-q2", "EMPTY"}, "", ClockFor(kind));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string saved = ReadWholeFile(dir_.File("EMPTY.DAT"));
+    EXPECT_EQ(WordAt(saved, 0), 0);
+    EXPECT_EQ(WordAt(saved, 4), 1) << "QuizCounter rises all the same";
+  }
+}
+
+TEST_F(QuizEndToEnd, ClosingOrASignalInAQuizSavesTheAnswersSoFar) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    int signal;
+  } cases[] = {
+      {"closing the window", "ma<BS><BS><Enter><close>", 0},
+      {"SIGTERM", "x<Enter><shot waiting><hold>", SIGTERM},
+  };
+  const std::string start = Starter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteWholeFile(dir.File("MINE.DAT"), start);
+    RunOptions options;
+    options.args = {"-q4", "MINE"};
+    options.keys = c.keys;
+    options.workdir = dir.path();
+    options.env["TAVILU_CLOCK"] = ClockFor(2);  // TypeReading: Enter ends each attempt
+    RunResult run;
+    if (c.signal != 0) {
+      RunningTavilu running = StartTavilu(options);
+      ASSERT_TRUE(WaitForFile(dir.File("waiting.png"), 30));
+      kill(running.pid, c.signal);
+      run = WaitTavilu(running);
+    } else {
+      run = RunTavilu(options);
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const SavedDataset saved = Parse(ReadWholeFile(dir.File("MINE.DAT")));
+    EXPECT_EQ(saved.header[2], 1) << "QuizCounter";
+    EXPECT_EQ(saved.entries[0].wrong, 2) << "the one answer given";
+    int answers = 0;
+    for (const SavedEntry& e : saved.entries) answers += e.right + e.wrong - 1;
+    EXPECT_EQ(answers, 1);
+  }
+}
+
+}  // namespace
