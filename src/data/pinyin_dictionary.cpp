@@ -29,8 +29,12 @@ static constexpr std::size_t kReadPieceBytes = 4096;
 // entry instead of a search of the dictionary: the sound-alike line of every
 // line, and the first line of every GB2312 code (94 x 94 of them). Either is
 // null when memory did not allow it; the searches then answer directly.
+// CharacterSoundAlikes, the sound-alike of every code's first line, is made
+// from the two.
 static std::int16_t* sound_alike_lines = nullptr;
 static std::int16_t* code_lines = nullptr;
+static std::int16_t* code_sound_alikes = nullptr;
+const std::int16_t* CharacterSoundAlikes = nullptr;
 static constexpr int kGbCodes = 94 * 94;
 static constexpr std::int16_t kNoLineListed = -1;
 
@@ -113,8 +117,11 @@ int LoadPinyinDictionary(DosFile* file) {
 void ReleasePinyinDictionary() {
   Release(sound_alike_lines);
   Release(code_lines);
+  Release(code_sound_alikes);
   sound_alike_lines = nullptr;
   code_lines = nullptr;
+  code_sound_alikes = nullptr;
+  CharacterSoundAlikes = nullptr;
   Release(PinyinTable);
   Release(block);
   PinyinTable = nullptr;
@@ -307,4 +314,13 @@ static void BuildLookupTables() {
       }
     }
   }
+  code_sound_alikes = static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * kGbCodes));
+  if (code_sound_alikes == nullptr) return;
+  for (int slot = 0; slot < kGbCodes; ++slot) {
+    const std::uint8_t code[2] = {static_cast<std::uint8_t>(0xA1 + slot / 94),
+                                  static_cast<std::uint8_t>(0xA1 + slot % 94)};
+    code_sound_alikes[slot] =
+        static_cast<std::int16_t>(SoundAlikeReading(FindCharacterReading(code)));
+  }
+  CharacterSoundAlikes = code_sound_alikes;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "data/gb_text.h"
 #include "platform/files.h"
 
 // Slot i points to line i (without its CR LF, NUL-terminated), in one block.
@@ -45,3 +46,14 @@ int ScanCharacterReading(const std::uint8_t* code);
 int SoundAlikeReading(int index);
 // The same by a binary search of the dictionary (what the table is made of).
 int SearchSoundAlike(int index);
+
+// SoundAlikeReading(FindCharacterReading(code)) of every GB2312 code, slot
+// (row byte - 0xA1) x 94 + (cell byte - 0xA1), made at load for the quiz's
+// phrase sounds; null when memory did not allow it.
+extern const std::int16_t* CharacterSoundAlikes;
+inline int CharacterSoundAlike(const std::uint8_t* code) {
+  if (CharacterSoundAlikes != nullptr && IsGbPair(code)) {
+    return CharacterSoundAlikes[(code[0] - 0xA1) * 94 + (code[1] - 0xA1)];
+  }
+  return SoundAlikeReading(FindCharacterReading(code));
+}

@@ -5,6 +5,7 @@
 
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "screen/glyph_fonts.h"
 
@@ -167,22 +168,30 @@ PhraseKey PhraseSoundKey(int asked) {
   const CharEntry& entry = CharTable[asked];
   const std::uint8_t* t = Bytes(entry);
   for (int i = 0; key.length < 5 && SoundPosition(t, i); i += 2) {
-    key.reading[key.length++] = t[i] == '_' ? SoundAlikeReading(entry.Reading)
-                                            : SoundAlikeReading(FindCharacterReading(t + i));
+    key.reading[key.length++] =
+        t[i] == '_' ? SoundAlikeReading(entry.Reading) : CharacterSoundAlike(t + i);
     if (t[i + 1] == 0) break;  // a lone "_" at the very end
   }
   return key;
 }
 
-std::uint16_t PhraseDistance(int candidate, int asked, const PhraseKey& key) {
-  const CharEntry& entry = CharTable[candidate];
+namespace {
+
+// The sounds of the first five positions of a candidate's phrase, as
+// PhraseDistance compares them: the entry's own reading for "__",
+// FirstSoundAlike for its first character, the character's sound-alike line
+// for the later ones; `length` positions, up to the first byte that is
+// neither "_" nor the first byte of a pair.
+struct PhraseSounds {
+  std::int16_t length = 0;
+  std::int16_t sound[5] = {};
+};
+
+PhraseSounds SoundsOf(const CharEntry& entry) {
+  PhraseSounds s;
   const std::uint8_t* c = Bytes(entry);
-  const std::uint8_t* a = Bytes(CharTable[asked]);
-  int score = kNoLikeness;
   bool first_character = true;
-  for (int pos = 0; pos < key.length; ++pos) {
-    const int i = 2 * pos;
-    if (!SoundPosition(c, i) || !SoundPosition(a, i)) break;
+  for (int i = 0; s.length < 5 && SoundPosition(c, i); i += 2) {
     int v;
     if (c[i] == '_') {
       v = SoundAlikeReading(entry.Reading);
@@ -190,16 +199,57 @@ std::uint16_t PhraseDistance(int candidate, int asked, const PhraseKey& key) {
       v = entry.FirstSoundAlike;
       first_character = false;
     } else {
-      v = SoundAlikeReading(FindCharacterReading(c + i));
+      v = CharacterSoundAlike(c + i);
     }
-    score -= kSameSound - std::abs(v - key.reading[pos]);
-    if (c[i + 1] == 0 || a[i + 1] == 0) break;
+    s.sound[s.length++] = static_cast<std::int16_t>(v);
+    if (c[i + 1] == 0) break;  // a lone "_" at the very end
+  }
+  return s;
+}
+
+// 15000, less 1302 - the distance of the two sounds for each position both
+// phrases have (the key holds one sound for each position of the asked
+// phrase).
+std::uint16_t Score(const PhraseSounds& s, const PhraseKey& key) {
+  const int positions = s.length < key.length ? s.length : key.length;
+  int score = kNoLikeness;
+  // All five positions, those past the phrases' end counting 0: no branch
+  // on a phrase's length, which differs from entry to entry.
+  for (int pos = 0; pos < 5; ++pos) {
+    const int less = kSameSound - std::abs(s.sound[pos] - key.reading[pos]);
+    score -= less & -static_cast<int>(pos < positions);
   }
   // A FirstSoundAlike that is no line (a damaged slot) can push the score
   // outside 16 bits; it is held at the ends instead of wrapping.
   if (score < 0) score = 0;
   if (score > 65534) score = 65534;
   return static_cast<std::uint16_t>(score);
+}
+
+// The sounds of entries 0..held_count-1 while a quiz of phrases runs.
+PhraseSounds* held_sounds = nullptr;
+int held_count = 0;
+
+}  // namespace
+
+std::uint16_t PhraseDistance(int candidate, int asked, const PhraseKey& key) {
+  (void)asked;  // the key is the asked phrase's
+  return Score(SoundsOf(CharTable[candidate]), key);
+}
+
+void HoldPhraseSounds(int count) {
+  DropPhraseSounds();
+  if (count <= 0) return;
+  held_sounds = static_cast<PhraseSounds*>(AllocZeroed(sizeof(PhraseSounds) * count));
+  if (held_sounds == nullptr) return;  // the texts are walked at each question instead
+  for (int e = 0; e < count; ++e) held_sounds[e] = SoundsOf(CharTable[e]);
+  held_count = count;
+}
+
+void DropPhraseSounds() {
+  Release(held_sounds);
+  held_sounds = nullptr;
+  held_count = 0;
 }
 
 int NearestPhrases(int* list, int asked, const PhraseKey& key, int count, int m) {
@@ -210,9 +260,13 @@ int NearestPhrases(int* list, int asked, const PhraseKey& key, int count, int m)
     distance[k] = kEmptyPhrase;
   }
   if (m == 0) return 0;
+  const bool held = held_sounds != nullptr && count == held_count;
   for (int e = 0; e < count; ++e) {
     if (e == asked) continue;
-    const std::uint16_t d = PhraseDistance(e, asked, key);
+    const std::uint16_t d = held ? Score(held_sounds[e], key) : PhraseDistance(e, asked, key);
+    // The slots are filled from the front in ascending order: when the last
+    // one is filled and at most d, so are all of them.
+    if (list[m - 1] != kNoEntry && distance[m - 1] <= d) continue;
     // After every filled slot whose distance is at most d.
     int j = 0;
     while (j < m && list[j] != kNoEntry && distance[j] <= d) ++j;

@@ -60,6 +60,15 @@ PhraseKey PhraseSoundKey(int asked);
 // character is taken from its FirstSoundAlike. Smaller is more alike.
 std::uint16_t PhraseDistance(int candidate, int asked, const PhraseKey& key);
 
+// The phrase sounds of entries 0..count-1, made once when a quiz of phrases
+// starts (its entries and their texts do not change while it runs), so that
+// each question's NearestPhrases takes a few subtractions an entry instead of
+// a walk over its text. NearestPhrases over exactly that count uses them;
+// without them (or without the memory for them) it walks the texts, with the
+// same result.
+void HoldPhraseSounds(int count);
+void DropPhraseSounds();
+
 // Fills list[0..m-1] with the entries of 0..count-1, the asked one excepted,
 // of the smallest PhraseDistance, smallest first (ties: the entry met first).
 // An entry whose phrase or meaning is that of the asked entry or of an entry

@@ -141,6 +141,16 @@ void RunQuiz(int mode, int kind) {
     question.choice_count = std::max(1, std::min<int>(question.choice_count, MessageRow - 6 * u));
   }
 
+  // The phrase kinds score every candidate's phrase at each question: its
+  // sounds are taken once, for the whole quiz (also when it is left by a
+  // quit request).
+  struct HeldSounds {
+    explicit HeldSounds(bool hold, int n) {
+      if (hold) HoldPhraseSounds(n);
+    }
+    ~HeldSounds() { DropPhraseSounds(); }
+  } held(kind == kPickPhrase || kind == kPickMeaning, count);
+
   DrawFrame(kind);
   Score score;
   for (int q = 0; q < Header.QuizSize; ++q) {

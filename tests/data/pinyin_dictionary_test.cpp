@@ -353,7 +353,9 @@ TEST_F(PinyinDictionaryTest, WorksWholeOverAFileOfAnotherSize) {
             first_listing);
 }
 
-// The tables made at load answer as the searches do, on the real dictionary
+// The tables made at load (the sound-alike line of every line, the first line
+// of every code, and the sound-alike of that) answer as the searches do, on
+// the real dictionary
 // and on a small one with damaged lines (a stray ASCII byte among the
 // characters, a second tab, a character before any tab).
 TEST_F(PinyinDictionaryTest, TablesMadeAtLoadAnswerAsTheSearches) {
@@ -375,6 +377,8 @@ TEST_F(PinyinDictionaryTest, TablesMadeAtLoadAnswerAsTheSearches) {
         const std::uint8_t code[2] = {static_cast<std::uint8_t>(row),
                                       static_cast<std::uint8_t>(cell)};
         ASSERT_EQ(FindCharacterReading(code), ScanCharacterReading(code))
+            << std::hex << row << cell << " in a dictionary of " << PinyinLineCount << " lines";
+        ASSERT_EQ(CharacterSoundAlike(code), SearchSoundAlike(ScanCharacterReading(code)))
             << std::hex << row << cell << " in a dictionary of " << PinyinLineCount << " lines";
       }
     }

@@ -2,6 +2,7 @@
 // neighbours, phrase keys and distances, the random fill, and the lists.
 #include "quiz/choices.h"
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -252,6 +253,72 @@ TEST_F(ChoicesTest, NearestPhrasesSmallestFirstWithoutTwins) {
   SeedRandom(4);
   const ChoiceList phrases = PhraseChoices(0, 4, 7);
   ExpectWhole(phrases, 0, 4, 7);
+}
+
+// The distance as the rule states it, walking both texts side by side.
+static int PlainPhraseDistance(int candidate, int asked, const PhraseKey& key) {
+  const auto* c = reinterpret_cast<const std::uint8_t*>(CharTable[candidate].Text);
+  const auto* a = reinterpret_cast<const std::uint8_t*>(CharTable[asked].Text);
+  auto sound_position = [](const std::uint8_t* t, int i) {
+    return t[i] == '_' || (t[i] >= 0x80 && t[i + 1] != 0);
+  };
+  int score = 15000;
+  bool first = true;
+  for (int pos = 0, i = 0; pos < key.length; ++pos, i += 2) {
+    if (!sound_position(c, i) || !sound_position(a, i)) break;
+    int v;
+    if (c[i] == '_') {
+      v = SoundAlikeReading(CharTable[candidate].Reading);
+    } else if (first) {
+      v = CharTable[candidate].FirstSoundAlike;
+      first = false;
+    } else {
+      v = SoundAlikeReading(FindCharacterReading(c + i));
+    }
+    score -= 1302 - std::abs(v - key.reading[pos]);
+    if (c[i + 1] == 0 || a[i + 1] == 0) break;
+  }
+  return score < 0 ? 0 : (score > 65534 ? 65534 : score);
+}
+
+// Phrases of every shape: the distance is the rule's, and a quiz of phrases,
+// which scores candidates from sounds taken once at its start, gets the
+// choices of the texts walked at each question.
+TEST_F(ChoicesTest, PhraseDistancesOfEveryShapeAndHeldSounds) {
+  BuildCharTable({
+      {MA, "ma1", "__" SHI "=asked", 0, 1, 1, 0, 4},
+      {BA, "ba1", "__" XI ZHI "=b", 0, 1, 1, 0, 4},
+      {PA, "pa1", SHI4 "__" MA3 "=p", 0, 1, 1, 0, 5},
+      {MA, "ma1", "a__=ascii start"},
+      {SHI, "shi1", MA3 "__=x", 0, 1, 1, 0, 0},                       // FirstSoundAlike never set
+      {XI, "xi1", ZHI BA "__" PA MA SHI "=long", 0, 1, 1, 0, 30000},  // a damaged one
+      {ZHI, "zhi1", "_", 0, 1, 1, 0, 0},                              // a lone "_"
+      {SHI4, "shi4",
+       "°"
+       "a__=a stray first byte",
+       0, 1, 1, 0, 3},
+      {MA3, "ma3", MA MA MA MA MA MA "=six", 0, 1, 1, 0, 1},
+      {BA, "ba1", "__=alone", 0, 1, 1, 0, 0},
+  });
+  const int count = Header.EntryCount;
+  for (int asked = 0; asked < count; ++asked) {
+    const PhraseKey key = PhraseSoundKey(asked);
+    for (int c = 0; c < count; ++c) {
+      EXPECT_EQ(PhraseDistance(c, asked, key), PlainPhraseDistance(c, asked, key))
+          << "candidate " << c << ", asked " << asked;
+    }
+    for (int m : {1, 3, 7}) {
+      int walked[kMaxChoices];
+      int held[kMaxChoices];
+      const int walked_count = NearestPhrases(walked, asked, key, count, m);
+      HoldPhraseSounds(count);
+      const int held_count = NearestPhrases(held, asked, key, count, m);
+      DropPhraseSounds();
+      ASSERT_EQ(held_count, walked_count) << "asked " << asked << ", m " << m;
+      for (int k = 0; k < m; ++k)
+        EXPECT_EQ(held[k], walked[k]) << "asked " << asked << ", slot " << k;
+    }
+  }
 }
 
 TEST_F(ChoicesTest, MeaningChoicesAreDistinctMeanings) {
