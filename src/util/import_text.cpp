@@ -147,6 +147,16 @@ std::size_t FirstUtf8Length(const std::string& s) {
   return n > 0 ? static_cast<std::size_t>(n) : 1;
 }
 
+// An optional sign and one digit or more, nothing else.
+bool IsWholeNumber(const std::string& s) {
+  std::size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  if (i >= s.size()) return false;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
 std::vector<std::string> SplitTabs(const std::string& s) {
   std::vector<std::string> fields;
   std::size_t at = 0;
@@ -325,7 +335,9 @@ bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson) {
     if (!meaning.empty()) phrase += "=" + meaning;
     std::string text;
     if (!Utf8ToGb2312(phrase, &text)) return false;
-    if (fields.size() > 3 && !FieldIsEmpty(Trimmed(fields[3]).c_str())) {
+    // The lesson column counts only when it is a number: another program's
+    // fifth column (tags, a level) leaves the lesson chosen for the file.
+    if (fields.size() > 3 && IsWholeNumber(Trimmed(fields[3]))) {
       *lesson = FieldNumber(Trimmed(fields[3]).c_str());
     }
     *gb = character + " " + (pinyin.empty() ? "" : PinyinForLine(pinyin)) + "," + text;

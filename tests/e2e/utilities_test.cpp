@@ -341,6 +341,7 @@ ImportList VocabularyList() {
       "\xBA\xC3 ,\xBA\xC3\xC8\xCB=good person\n"      // 好 好人
       "\xD0\xD0 xing2,\xD0\xD0\xC8\xCB=pedestrian\n"  // 行 行人
       "ab ,x\n"                                       //
+      "\xA3\xAC ma1,x\n"                              // ，
       "\xC2\xE8 ma3,\xC2\xE8\xC2\xE8=mum\n"           // 妈 妈妈
       "\xC2\xCC lu:4,\xC2\xCC\xC9\xAB=green\n"        // 绿 绿色
       "\xD6\xD0 zhong1,\xD6\xD0\xD0\xC4=centre\n"     // 中 中心
@@ -354,6 +355,7 @@ ImportList VocabularyList() {
       "\xE5\xA5\xBD ,\xE5\xA5\xBD\xE4\xBA\xBA=good person\r\n"
       "\xE8\xA1\x8C X\xC3\x8DNG,\xE8\xA1\x8C\xE4\xBA\xBA=pedestrian\r\n"
       "ab ,x\r\n"
+      "\xE5\x9C\x8B gu\xC3\xB3,x\r\n"  // 國
       "\xE5\xA6\x88 m\xC7\x8E,\xE5\xA6\x88\xE5\xA6\x88=mum\r\n"
       "\xE7\xBB\xBF l\xC7\x9C,\xE7\xBB\xBF\xE8\x89\xB2=green\r\n"
       "\xE4\xB8\xAD Zh\xC5\x8Dng,\xE4\xB8\xAD\xE5\xBF\x83=centre\r\n"
@@ -372,7 +374,8 @@ TEST_F(UtilitiesEndToEnd, ImportOfTheSameListInGb2312AndUtf8) {
     WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes({existing}));
     WriteWholeFile(dir_.File("words.gb"), utf8 ? list.utf8 : list.gb);
     const RunResult run =
-        Run("83<shot name>words<Enter><shot lesson>5<Enter><shot choose>1<shot refused>x"
+        Run("83<shot name>words<Enter><shot lesson>5<Enter><shot choose>1<shot refused>x<shot "
+            "refused2>x"
             "<shot anyway>n<shot done>x99");
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
@@ -388,12 +391,15 @@ TEST_F(UtilitiesEndToEnd, ImportOfTheSameListInGb2312AndUtf8) {
     EXPECT_EQ(shot[5], "     2  hao4");
     EXPECT_EQ(Shot("refused")[2], std::string("Line ") + (utf8 ? "7" : "6") +
                                       ": no GB2312 character at its start, skipped. Press a key.");
+    EXPECT_EQ(Shot("refused2")[2],
+              utf8 ? "Line 8: a character GB2312 lacks, skipped. Press a key."
+                   : "Line 7: no GB2312 character at its start, skipped. Press a key.");
     EXPECT_EQ(Shot("anyway")[2],
               "Pinyin from file, 'ma3' not listed for this character.  Use Anyway? (Y/N)");
     shot = Shot("done");
-    EXPECT_EQ(shot[28], utf8
-                            ? "File read as UTF-8 text (converted to GB2312); 1 line added nothing."
-                            : "File read as GB2312 text; 1 line added nothing.");
+    EXPECT_EQ(shot[28],
+              utf8 ? "File read as UTF-8 text (converted to GB2312); 2 lines added nothing."
+                   : "File read as GB2312 text; 2 lines added nothing.");
     EXPECT_EQ(shot[27], "6 new characters and 8 new phrases added!")
         << "中 zhong1 twice, 国 guo2 there before";
 
@@ -468,7 +474,7 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   WriteWholeFile(dir_.File("MINE.DAT"),
                  DatasetBytes({{"\xB9\xFA", FindSyllable("guo2\t"), 2, "=state"}}));
   WriteWholeFile(dir_.File("words.gb"), list.gb);
-  ASSERT_EQ(Run("83words<Enter>5<Enter>1xnx99").exit_code, 0);
+  ASSERT_EQ(Run("83words<Enter>5<Enter>1xxnx99").exit_code, 0);
   const std::vector<Row> original = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
   ASSERT_EQ(original.size(), 9u);
 
