@@ -92,17 +92,51 @@ void DrawDualWithin(int col, int row, const std::string& text, int rows) {
   DrawDualAt(col, row, shown.c_str());
 }
 
+namespace {
+
+constexpr int kListColumn = 5;     // PickCharacter's line, from (5, 3u)
+constexpr int kPhraseColumn = 11;  // PickFill's and PickPhrase's, from (11, 2u)
+
+// The row, counted from 0, on which DrawDualAt from col draws what follows
+// text.
+int NextRow(int col, const std::string& text) { return DualDisplayRows(col, text.c_str()) - 1; }
+
+// Appends separator and item to a choice line drawn from col, keeping the
+// item (the digit and its choice) on one row: when the row would end inside
+// it, the row is filled with spaces and the item starts the next one, without
+// the separator. An item longer than a row is appended as it is.
+void AppendWhole(std::string& line, const char* separator, const std::string& item, int col) {
+  const std::string joined = line + separator;
+  std::string item_start = item;
+  int last = 0;
+  ForEachMixedChar(item.c_str(), [&](int at, int) {
+    last = at;
+    return true;
+  });
+  item_start.resize(last);  // everything before the item's last character
+  const bool cut = !line.empty() && NextRow(col, joined) != NextRow(col, joined + item_start);
+  if (!cut || NextRow(col, item_start) != 0) {
+    line = joined + item;
+    return;
+  }
+  const int row = NextRow(col, line);
+  while (NextRow(col, line) == row) line += ' ';
+  line += item;
+}
+
+}  // namespace
+
 std::string CharacterLine(const Question& q, int shown, int* items) {
   // Seven bytes a choice: the digit, ".", " ", the character, two spaces;
   // the line ends right after the last character.
   std::string line;
   int k = 0;
   for (; k < shown && k < q.choices.count; ++k) {
-    if (k > 0) line += "  ";
-    line += static_cast<char>('1' + k);
-    line += ". ";
-    line += static_cast<char>(q.choices.slots[k].code[0]);
-    line += static_cast<char>(q.choices.slots[k].code[1]);
+    std::string item(1, static_cast<char>('1' + k));
+    item += ". ";
+    item += static_cast<char>(q.choices.slots[k].code[0]);
+    item += static_cast<char>(q.choices.slots[k].code[1]);
+    AppendWhole(line, k > 0 ? "  " : "", item, kListColumn);
   }
   *items = k;
   return line;
@@ -119,16 +153,21 @@ std::string ChoicePhrase(const Question& q, int k) {
 }
 
 std::string PhraseLine(const Question& q, int shown, int* items) {
+  // Items " d. phrase" are added while the line, counted with the first
+  // item's space and without the spaces that keep items whole, is shorter
+  // than 80 bytes; it is drawn without that first space.
   std::string line;
+  std::size_t bytes = 0;
   int k = 0;
-  for (; k < shown && k < q.choices.count && line.size() < 80; ++k) {
-    line += ' ';
-    line += static_cast<char>('1' + k);
-    line += ". ";
-    line += ChoicePhrase(q, k);
+  for (; k < shown && k < q.choices.count && bytes < 80; ++k) {
+    std::string item(1, static_cast<char>('1' + k));
+    item += ". ";
+    item += ChoicePhrase(q, k);
+    bytes += 1 + item.size();
+    AppendWhole(line, k > 0 ? " " : "", item, kPhraseColumn);
   }
   *items = k;
-  return line.empty() ? line : line.substr(1);
+  return line;
 }
 
 void FitChoices(Question& q, ChoiceLineBuilder line, int col, int rows) {
@@ -177,8 +216,8 @@ bool PickCharacter(Question& q, int attempt) {
   if (attempt == 0) {
     DrawDualWithin(5, TextRow(), e.Text, TextRows(q.kind));
     q.choices = CharacterChoices(q.p, q.choice_count, q.candidate_count);
-    FitChoices(q, CharacterLine, 5, ListRows());
-    DrawChoiceLine(q, CharacterLine, 5, ListRow(), ListRows());
+    FitChoices(q, CharacterLine, kListColumn, ListRows());
+    DrawChoiceLine(q, CharacterLine, kListColumn, ListRow(), ListRows());
   }
   const bool right = ReadChoiceKey(q);
   if (!right && attempt == 2) DrawGlyphAt(11, QuestionRow(), e.Code);
@@ -213,8 +252,8 @@ bool PickFill(Question& q, int attempt) {
   if (attempt == 0) {
     DrawDualWithin(5, TextRow(), MeaningOf(Asked(q)), TextRows(q.kind));
     q.choices = FillChoices(q.p, q.choice_count);
-    FitChoices(q, PhraseLine, 11, QuestionRows());
-    DrawChoiceLine(q, PhraseLine, 11, QuestionRow(), QuestionRows());
+    FitChoices(q, PhraseLine, kPhraseColumn, QuestionRows());
+    DrawChoiceLine(q, PhraseLine, kPhraseColumn, QuestionRow(), QuestionRows());
   }
   const bool right = ReadChoiceKey(q);
   if (!right && attempt == 2) RevealPhrase(q);
@@ -225,8 +264,8 @@ bool PickPhrase(Question& q, int attempt) {
   if (attempt == 0) {
     DrawDualWithin(5, TextRow(), MeaningOf(Asked(q)), TextRows(q.kind));
     q.choices = PhraseChoices(q.p, q.choice_count, q.candidate_count);
-    FitChoices(q, PhraseLine, 11, QuestionRows());
-    DrawChoiceLine(q, PhraseLine, 11, QuestionRow(), QuestionRows());
+    FitChoices(q, PhraseLine, kPhraseColumn, QuestionRows());
+    DrawChoiceLine(q, PhraseLine, kPhraseColumn, QuestionRow(), QuestionRows());
   }
   const bool right = ReadChoiceKey(q);
   if (!right && attempt == 2) RevealPhrase(q);

@@ -14,6 +14,7 @@
 #include "quiz/question_kinds.h"
 #include "quiz/selection.h"
 #include "quiz_fixture.h"
+#include "screen/dual_display.h"
 #include "screen/graphics_setup.h"
 #include "screentext/screentext.h"
 
@@ -260,6 +261,47 @@ TEST_F(QuizRunTest, AnExtendedKeyIsOneWrongAnswer) {
       << "the second attempt waits for a key";
   EXPECT_EQ(CharTable[0].WrongCount, 2);
   EXPECT_EQ(CharTable[0].RightCount, 0);
+}
+
+// With the other form beside every character a choice line continues on the
+// next row; no choice's digit may stand on one row and its character or
+// phrase on the next.
+TEST_F(QuizRunTest, ChoiceLinesKeepEachChoiceOnOneRow) {
+  Header.DifferenceLevel = 0;  // both forms of every character
+  std::vector<TableRow> rows;
+  const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
+  for (int i = 0; i < 8; ++i)
+    rows.push_back({codes[i], "ma1", "__" + std::string(codes[7 - i]) + "=m"});
+  BuildCharTable(rows);
+  struct Case {
+    int kind;
+    ChoiceLineBuilder line;
+    int col;
+  } cases[] = {{kPickCharacter, CharacterLine, 5}, {kPickPhrase, PhraseLine, 11}};
+  for (const Case& c : cases) {
+    Question q;
+    q.kind = c.kind;
+    q.p = 0;
+    q.choices.count = 7;
+    for (int k = 0; k < 7; ++k) {
+      q.choices.slots[k].entry = k;
+      std::memcpy(q.choices.slots[k].code, CharTable[k].Code, 2);
+    }
+    int items = 0;
+    const std::string line = c.line(q, 7, &items);
+    ASSERT_EQ(items, 7);
+    ASSERT_GT(DualDisplayRows(c.col, line.c_str()), 1) << "the line continues on a second row";
+    auto row_after = [&](std::size_t bytes) {
+      return DualDisplayRows(c.col, line.substr(0, bytes).c_str()) - 1;
+    };
+    for (int k = 0; k < 7; ++k) {
+      const std::size_t digit = line.find(std::string(1, static_cast<char>('1' + k)) + ". ");
+      ASSERT_NE(digit, std::string::npos) << line;
+      // The digit's row is that of the first character of its choice.
+      EXPECT_EQ(row_after(digit), row_after(digit + 3))
+          << "kind " << c.kind << ", choice " << k + 1;
+    }
+  }
 }
 
 TEST_F(QuizRunTest, FrameAndMeaningsOnEveryAdapter) {
