@@ -153,7 +153,7 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
     int kept = -1;
     if (pinyin.given && pinyin.bad) {
       DrawTextAt(0, 2, "Can't find pinyin entry from file in dictionary.");
-    } else if (pinyin.reading >= 0) {
+    } else if (pinyin.reading > 0) {  // the first line stands for no reading
       if (IsCandidate(candidates, pinyin.reading)) {
         kept = pinyin.reading;
       } else {
@@ -183,7 +183,8 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
         WaitAnyKey();
         break;
     }
-    if (reading < 0) {
+    // A reading of the first line is none: such a line adds nothing.
+    if (reading <= 0) {
       counts->skipped++;
       continue;
     }

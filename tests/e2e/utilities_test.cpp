@@ -346,7 +346,8 @@ ImportList VocabularyList() {
       "\xC2\xCC lu:4,\xC2\xCC\xC9\xAB=green\n"        // 绿 绿色
       "\xD6\xD0 zhong1,\xD6\xD0\xD0\xC4=centre\n"     // 中 中心
       "\xB5\xC4 de5," +
-      long_gb + "\n";  // 的 的确国国...
+      long_gb + "\n" +              // 的 的确国国...
+      "\xB0\xA1 a1,\xB0\xA1=ah\n";  // 啊 a1, the first line of TONEPY.DIC
   list.utf8 =
       "\xEF\xBB\xBF# character, pinyin, text\r\n"
       "\xE4\xB8\xAD zh\xC5\x8Dng,\xE4\xB8\xAD\xE5\x9B\xBD=China\r\n"
@@ -360,7 +361,7 @@ ImportList VocabularyList() {
       "\xE7\xBB\xBF l\xC7\x9C,\xE7\xBB\xBF\xE8\x89\xB2=green\r\n"
       "\xE4\xB8\xAD Zh\xC5\x8Dng,\xE4\xB8\xAD\xE5\xBF\x83=centre\r\n"
       "\xE7\x9A\x84 de," +
-      long_utf8 + "\r\n";
+      long_utf8 + "\r\n" + "\xE5\x95\x8A \xC4\x81,\xE5\x95\x8A=ah\r\n";
   return list;
 }
 
@@ -376,7 +377,7 @@ TEST_F(UtilitiesEndToEnd, ImportOfTheSameListInGb2312AndUtf8) {
     const RunResult run =
         Run("83<shot name>words<Enter><shot lesson>5<Enter><shot choose>1<shot refused>x<shot "
             "refused2>x"
-            "<shot anyway>n<shot done>x99");
+            "<shot anyway>n<shot first>1<shot done>x99");
     ASSERT_EQ(run.exit_code, 0) << run.err;
 
     std::vector<std::string> shot = Shot("name");
@@ -396,10 +397,15 @@ TEST_F(UtilitiesEndToEnd, ImportOfTheSameListInGb2312AndUtf8) {
                    : "Line 7: no GB2312 character at its start, skipped. Press a key.");
     EXPECT_EQ(Shot("anyway")[2],
               "Pinyin from file, 'ma3' not listed for this character.  Use Anyway? (Y/N)");
+    // 啊 a1 is the first line, which stands for no reading: picked, it adds
+    // nothing.
+    shot = Shot("first");
+    EXPECT_EQ(shot[4], "     1  a1");
+    EXPECT_EQ(shot[8], "     5  a5");
     shot = Shot("done");
     EXPECT_EQ(shot[28],
-              utf8 ? "File read as UTF-8 text (converted to GB2312); 2 lines added nothing."
-                   : "File read as GB2312 text; 2 lines added nothing.");
+              utf8 ? "File read as UTF-8 text (converted to GB2312); 3 lines added nothing."
+                   : "File read as GB2312 text; 3 lines added nothing.");
     EXPECT_EQ(shot[27], "6 new characters and 8 new phrases added!")
         << "中 zhong1 twice, 国 guo2 there before";
 
@@ -474,7 +480,7 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   WriteWholeFile(dir_.File("MINE.DAT"),
                  DatasetBytes({{"\xB9\xFA", FindSyllable("guo2\t"), 2, "=state"}}));
   WriteWholeFile(dir_.File("words.gb"), list.gb);
-  ASSERT_EQ(Run("83words<Enter>5<Enter>1xxnx99").exit_code, 0);
+  ASSERT_EQ(Run("83words<Enter>5<Enter>1xxn1x99").exit_code, 0);
   const std::vector<Row> original = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
   ASSERT_EQ(original.size(), 9u);
 

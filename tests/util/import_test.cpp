@@ -326,7 +326,7 @@ TEST_F(Import, CandidatesAndTheReadingDecision) {
     int reading;
   } const cases[] = {
       {"file reading kept", 7, &two, false, ReadingDecision::kUse, 7},
-      {"file reading kept, no candidate", 0, &none, false, ReadingDecision::kUse, 0},
+      {"file reading kept, no candidate", 3, &none, false, ReadingDecision::kUse, 3},
       {"one candidate", -1, &one, false, ReadingDecision::kUse, 4},
       {"one candidate, bad pinyin", -1, &one, true, ReadingDecision::kSkipAfterKey, -1},
       {"no candidate", -1, &none, false, ReadingDecision::kNotInDictionary, -1},
