@@ -39,13 +39,17 @@ preview::Page ExpectedSheet(int type, const std::string& line) {
         }
         break;
       case kPrinterEpson24:
-        // After the set-up's line feed (32/180 inch), 112 dots in.
-        page.Set(112 + x, 32 + r);
+        // After the set-up's line feed (32/180 inch) from the top of form,
+        // 112 dots from the head's leftmost place; both 1/4 inch in.
+        page.Set(45 + 112 + x, 45 + 32 + r);
         break;
       default:
-        // After the set-up's line feed (1/216 inch); each pin 3 rows of the
-        // grid tall, the lower pass 23 rows below the upper one.
-        for (int dy = 0; dy < 3; ++dy) page.Set(x, r < 8 ? 1 + 3 * r + dy : 24 + 3 * (r - 8) + dy);
+        // After the set-up's line feed (1/216 inch) from the top of form,
+        // from the head's leftmost place, both 1/4 inch in; each pin 3 rows
+        // of the grid tall, the lower pass 23 rows below the upper one.
+        for (int dy = 0; dy < 3; ++dy) {
+          page.Set(30 + x, 54 + (r < 8 ? 1 + 3 * r + dy : 24 + 3 * (r - 8) + dy));
+        }
         break;
     }
   };
@@ -176,9 +180,11 @@ TEST_F(Preview, PageBreaksGiveSheets) {
     ASSERT_EQ(d.pages.size(), 3u);
     const preview::Page want = ExpectedSheet(type, "T");
     const int down = type == kPrinterEpson24 ? 32 : 0;
-    const int right = type == kPrinterEpson24 ? 112 + 12 : 75 + 240 + 2 * 16;  // the first cell
+    const int right =
+        type == kPrinterEpson24 ? 45 + 112 + 12 : 75 + 240 + 2 * 16;  // the first cell
     int ink = 0;
-    const int bottom = type == kPrinterEpson24 ? 32 + 24 : 150 + 180 + 2 * 24;  // the first line
+    const int bottom =
+        type == kPrinterEpson24 ? 45 + 32 + 24 : 150 + 180 + 2 * 24;  // the first line
     for (int y = 0; y < bottom; ++y) {
       for (int x = 0; x < right; ++x) {
         ink += want.Ink(x, y);

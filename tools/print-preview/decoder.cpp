@@ -357,7 +357,13 @@ class EpsonDecoder : public Decoder {
     return true;
   }
 
-  void Dot(std::int64_t x, std::int64_t y) {
+  // The print head's leftmost place (column 0 of the margin) stands 1/4
+  // inch in from the paper's edge, as the LaserJet's logical page does, and
+  // the top of form 1/4 inch below the top of a sheet, so that a printer of
+  // today cuts off neither the first column nor the first line.
+  void Dot(std::int64_t column, std::int64_t row) {
+    const std::int64_t x = column + geometry_.dpi_x / 4;
+    const std::int64_t y = row + geometry_.dpi_y / 4;
     if (x < 0 || x >= geometry_.width) return;
     const std::int64_t sheet = y / geometry_.height - sheet_index_;
     if (sheet < 0 || sheet > 1) return;

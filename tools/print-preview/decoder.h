@@ -13,7 +13,10 @@
 //     1/120 inch and ESC L (8-dot columns, 120 dots per inch, dots 1/72 inch
 //     apart), on a 120 x 216 grid.
 // Paper is US letter, 8.5 x 11 inches; the Epsons' continuous paper breaks
-// into sheets every 11 inches as well as at a form feed.
+// into sheets every 11 inches as well as at a form feed. Every printer's
+// leftmost dot (the LaserJet's logical page, the Epsons' print head at the
+// left margin) stands 1/4 inch in from the paper's edge; the Epsons' top of
+// form 1/4 inch below the top of the sheet (the LaserJet's is 1/2 inch).
 #pragma once
 
 #include <cstddef>
