@@ -32,6 +32,7 @@ struct Wait {
 class RecordingBackend : public Backend {
  public:
   explicit RecordingBackend(std::vector<Wait>* waits) : waits_(waits) {}
+  static inline bool read_text = true;  // the screen's text at each wait
   void Start(const std::string&, const Framebuffer&) override {}
   void Present(const Framebuffer& screen) override { shown_ = &screen; }
   int WaitKey() override {
@@ -50,7 +51,7 @@ class RecordingBackend : public Backend {
     Wait wait;
     wait.pause = pause;
     wait.seconds = seconds;
-    if (shown_ != nullptr) wait.rows = ReadFramebufferText(*shown_, "/nonexistent");
+    if (shown_ != nullptr && read_text) wait.rows = ReadFramebufferText(*shown_, "/nonexistent");
     waits_->push_back(wait);
   }
   std::vector<Wait>* waits_;
@@ -64,6 +65,7 @@ class QuizRunTest : public QuizTest {
     Start(Adapter::kVga);
   }
   void TearDown() override {
+    RecordingBackend::read_text = true;
     ClearQueuedKeys();
     ClearQuitRequest();
     StopGraphics();
@@ -261,6 +263,72 @@ TEST_F(QuizRunTest, AnExtendedKeyIsOneWrongAnswer) {
       << "the second attempt waits for a key";
   EXPECT_EQ(CharTable[0].WrongCount, 2);
   EXPECT_EQ(CharTable[0].RightCount, 0);
+}
+
+// Whatever keys come, every kind's quiz goes on to its end: each attempt ends
+// at some key, nothing is counted twice or lost, and KnownCount stays true.
+TEST_F(QuizRunTest, AnyKeysLetEveryKindGoOnToItsEnd) {
+  const std::string alphabet[] = {"1",
+                                  "2",
+                                  "3",
+                                  "4",
+                                  "5",
+                                  "6",
+                                  "7",
+                                  "8",
+                                  "9",
+                                  "0",
+                                  "\r",
+                                  "\x1B",
+                                  "\b",
+                                  "m",
+                                  "a",
+                                  "x",
+                                  "u:",
+                                  ".",
+                                  ",",
+                                  "<",
+                                  ">",
+                                  std::string("\0H", 2),
+                                  std::string("\0;", 2),
+                                  "\x12",
+                                  " "};
+  const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
+  RecordingBackend::read_text = false;  // only the pauses are counted
+  for (int kind = 0; kind < kQuestionKinds; ++kind) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+      Header.QuizSize = 3;
+      std::vector<TableRow> rows;
+      for (int i = 0; i < 8; ++i) {
+        rows.push_back({codes[i], i % 2 ? "ma1" : "shi4",
+                        "__" + std::string(codes[7 - i]) + "=m" + std::to_string(i), 14 + i,
+                        1 + i % 3, 1 + i % 2});
+      }
+      BuildCharTable(rows);
+      int answers_before = 0;
+      for (int i = 0; i < 8; ++i)
+        answers_before += CharTable[i].RightCount + CharTable[i].WrongCount;
+      std::uint32_t h = seed * 2654435761u;
+      std::string keys;
+      for (int k = 0; k < 600; ++k) {
+        h ^= h << 13;
+        h ^= h >> 17;
+        h ^= h << 5;
+        keys += alphabet[h % std::size(alphabet)];
+      }
+      SeedRandom(seed);
+      waits_.clear();
+      ASSERT_TRUE(Run(seed % 2 ? kModeRandom : kModeByPercentage, kind, keys))
+          << "kind " << kind << ", seed " << seed << ": the keys ran out";
+      int answers = 0;
+      for (int i = 0; i < 8; ++i) answers += CharTable[i].RightCount + CharTable[i].WrongCount;
+      EXPECT_GE(answers - answers_before, 3) << "kind " << kind << ", seed " << seed;
+      EXPECT_LE(answers - answers_before, 9) << "kind " << kind << ", seed " << seed;
+      EXPECT_EQ(static_cast<int>(Pauses().size()), answers - answers_before)
+          << "one pause an answer";
+      EXPECT_EQ(Header.KnownCount, KnownNow()) << "kind " << kind << ", seed " << seed;
+    }
+  }
 }
 
 // With the other form beside every character a choice line continues on the
