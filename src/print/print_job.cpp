@@ -153,10 +153,20 @@ static void DropPrintFile() {
   CloseFile(PrintFile);
   PrintFile = nullptr;
   DeleteFile(PrintFileName);
-  char message[160];
-  std::snprintf(message, sizeof message, "Print file %s not written (%s), press any key",
-                PrintFileName, reason.c_str());
-  DrawMixedAt(0, MessageRow, message);
+  // One line of the screen: a long name first loses the reason, then its
+  // start, so that the learner always sees what to do.
+  std::string name = PrintFileName;
+  std::string message = "Print file " + name + " not written (" + reason + "), press any key";
+  const int room = ScreenColumns;  // the last column stays clear
+  if (static_cast<int>(message.size()) > room) {
+    const std::string rest = " not written, press any key";
+    const int name_room = room - static_cast<int>(std::strlen("Print file ") + rest.size());
+    if (static_cast<int>(name.size()) > name_room && name_room > 3) {
+      name = "..." + name.substr(name.size() - static_cast<std::size_t>(name_room - 3));
+    }
+    message = "Print file " + name + rest;
+  }
+  DrawMixedAt(0, MessageRow, message.c_str());
   WaitAnyKey();
   ClearLineFrom(0, MessageRow);
 }

@@ -334,6 +334,27 @@ TEST_F(PrintJob, APrintFileThatCannotBeWrittenIsDeleted) {
   EXPECT_EQ(AsciiRow(Shown(), MessageRow),
             "Print file FULL.OUT not written (No space left on device), press any key");
   EXPECT_FALSE(std::filesystem::exists("FULL.OUT"));
+
+  // A name too long for the line gives up the reason, then its start: the
+  // line still ends with what to do.
+  const struct {
+    std::string name;
+    std::string shown;
+  } names[] = {
+      {std::string(20, 'n'),
+       "Print file " + std::string(20, 'n') + ".OUT not written, press any key"},
+      {std::string(59, 'm'),
+       "Print file ..." + std::string(34, 'm') + ".OUT not written, press any key"},
+  };
+  for (const auto& n : names) {
+    ClearQuitRequest();
+    SetWriteFailureAfter(-1);
+    ASSERT_TRUE(StartFileJob(kPrinterLaserJet, n.name));
+    SetWriteFailureAfter(0);
+    EXPECT_THROW(PrintLine("x"), QuitRequest);
+    EXPECT_EQ(AsciiRow(Shown(), MessageRow), n.shown);
+    EXPECT_FALSE(std::filesystem::exists(n.name + ".OUT"));
+  }
 }
 
 // A set-up or closing sequence that cannot be written leaves no print file.
