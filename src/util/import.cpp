@@ -77,8 +77,9 @@ void RefuseLine(const ImportLine& line, const char* why) {
 // Asks which of several readings the character has; returns the one chosen.
 int ChooseReading(const std::vector<int>& candidates) {
   DrawTextAt(0, 3, "This character found several times in dictionary.  Please pick right one.");
-  // Below row 3 down to the message row; in columns where the screen is short.
-  const int rows = MessageRow - 3 > 0 ? MessageRow - 3 : 1;
+  // One a row from row 4, above the rows of the closing messages; in
+  // columns of 20 cells where the screen is short (EGA, CGA, Hercules).
+  const int rows = HelpRow - 4 > 0 ? HelpRow - 4 : 1;
   const int count = static_cast<int>(candidates.size());
   for (int i = 0; i < count; ++i) {
     const int col = 5 + 20 * (i / rows);
