@@ -75,6 +75,9 @@ class ImportReader {
   bool Next(ImportLine* line);
 
  private:
+  // Skips the white space before an entry and takes its line: [begin, end)
+  // up to the next line feed or the end of the file; false at the end.
+  bool NextSpan(ImportLine* line, std::size_t* begin, std::size_t* end);
   bool NextGb(ImportLine* line);
   bool NextUtf8(ImportLine* line);
   const std::uint8_t* data_;

@@ -399,7 +399,7 @@ static void ParseGbEntry(const std::uint8_t* p, std::size_t n, ImportLine* line)
   }
 }
 
-bool ImportReader::NextGb(ImportLine* line) {
+bool ImportReader::NextSpan(ImportLine* line, std::size_t* begin, std::size_t* end) {
   while (pos_ < size_ && IsImportSpace(data_[pos_])) {
     if (data_[pos_] == '\n') ++line_number_;
     ++pos_;
@@ -407,35 +407,32 @@ bool ImportReader::NextGb(ImportLine* line) {
   if (pos_ >= size_) return false;
   *line = ImportLine{};
   line->line_number = line_number_;
-  std::size_t end = pos_;
-  // The second byte of the character may be any byte but a line end; the
-  // line goes on to the next line feed after it.
-  std::size_t scan = pos_ + 2 <= size_ && data_[pos_ + 1] != '\n' ? pos_ + 2 : pos_ + 1;
-  while (scan < size_ && data_[scan] != '\n') ++scan;
-  end = scan;
-  if (data_[pos_] == '#') {
+  *begin = pos_;
+  std::size_t at = pos_;
+  while (at < size_ && data_[at] != '\n') ++at;
+  *end = at;
+  pos_ = at < size_ ? at + 1 : at;
+  if (at < size_) ++line_number_;
+  return true;
+}
+
+bool ImportReader::NextGb(ImportLine* line) {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (!NextSpan(line, &begin, &end)) return false;
+  if (data_[begin] == '#') {
     line->problem = ImportProblem::kComment;
   } else {
-    ParseGbEntry(data_ + pos_, end - pos_, line);
+    ParseGbEntry(data_ + begin, end - begin, line);
   }
-  pos_ = end < size_ ? end + 1 : end;
-  if (end < size_) ++line_number_;
   return true;
 }
 
 bool ImportReader::NextUtf8(ImportLine* line) {
-  while (pos_ < size_ && IsImportSpace(data_[pos_])) {
-    if (data_[pos_] == '\n') ++line_number_;
-    ++pos_;
-  }
-  if (pos_ >= size_) return false;
-  *line = ImportLine{};
-  line->line_number = line_number_;
-  std::size_t end = pos_;
-  while (end < size_ && data_[end] != '\n') ++end;
-  std::string raw(reinterpret_cast<const char*>(data_ + pos_), end - pos_);
-  pos_ = end < size_ ? end + 1 : end;
-  if (end < size_) ++line_number_;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (!NextSpan(line, &begin, &end)) return false;
+  std::string raw(reinterpret_cast<const char*>(data_ + begin), end - begin);
   while (!raw.empty() && raw.back() == '\r') raw.pop_back();
   if (raw[0] == '#') {
     line->problem = ImportProblem::kComment;
