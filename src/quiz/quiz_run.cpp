@@ -110,7 +110,9 @@ void RunQuiz(int mode, int kind) {
   // Nothing to ask, or nothing to choose from: said, and no entry is shown.
   if (count < 2) {
     ClearRowsFrom(3 * u + 4);
-    SayAndReturn(3 * u + 4, AsksPhrases(kind) ? kTooFewPhrases : kTooFewEntries);
+    // The phrases' message only where the entries would do for another kind.
+    const bool phrases_lack = AsksPhrases(kind) && Header.EntryCount >= 2;
+    SayAndReturn(3 * u + 4, phrases_lack ? kTooFewPhrases : kTooFewEntries);
     return;
   }
 

@@ -200,6 +200,7 @@ TEST_F(QuizRunTest, FewerThanTwoCandidatesAskNothing) {
       {kTypeCharacter, {}, kTooFewEntries},
       {kTypeReading, {{MA, "ma1", "__=one"}}, kTooFewEntries},
       {kPickMeaning, {{MA, "ma1", "__=one"}, {BA, "ba1", "no meaning"}}, kTooFewPhrases},
+      {kPickPhrase, {}, kTooFewEntries},  // no entries at all: not a matter of meanings
   };
   for (const Case& c : cases) {
     BuildCharTable(c.rows);
