@@ -52,6 +52,15 @@ std::string FieldUtf8(const std::string& gb) {
   return utf8;
 }
 
+// A field holding '"' is quoted, as flashcard programs read tab-separated
+// text: in '"', with "" for each '"'.
+std::string Quoted(const std::string& field) {
+  if (field.find('"') == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 }  // namespace
 
 std::string ExportLine(const CharEntry& entry) {
@@ -63,8 +72,8 @@ std::string ExportLine(const CharEntry& entry) {
   const std::size_t equals = shown.find('=');
   const std::string phrase = shown.substr(0, equals);
   const std::string meaning = equals == std::string::npos ? "" : shown.substr(equals + 1);
-  return character + "\t" + ToneMarkPinyin(syllable) + "\t" + FieldUtf8(phrase) + "\t" +
-         FieldUtf8(meaning) + "\t" + std::to_string(entry.Lesson) + "\t" +
+  return character + "\t" + ToneMarkPinyin(syllable) + "\t" + Quoted(FieldUtf8(phrase)) + "\t" +
+         Quoted(FieldUtf8(meaning)) + "\t" + std::to_string(entry.Lesson) + "\t" +
          std::to_string(entry.RightCount) + "\t" + std::to_string(entry.WrongCount);
 }
 

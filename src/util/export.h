@@ -15,7 +15,7 @@ extern const char kExportHeader[];
 // reading in tone marks, the phrase with the character in place of "__", the
 // meaning (the text after its first "="), the lesson, the right and the wrong
 // counts. Tabs and line ends inside the text become blanks; bytes that are no
-// GB2312 become '?'.
+// GB2312 become '?'; a field holding '"' is put in quotes, with "" for '"'.
 std::string ExportLine(const CharEntry& entry);
 
 // The whole file for the entries 0..EntryCount-1 of the CharTable.

@@ -157,12 +157,25 @@ bool IsWholeNumber(const std::string& s) {
   return true;
 }
 
+// A field of a tab-separated line as flashcard programs quote it: one that
+// starts and ends with '"' holds the text between, with "" for each '"'.
+std::string Unquoted(const std::string& field) {
+  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return field;
+  std::string text;
+  for (std::size_t i = 1; i + 1 < field.size(); ++i) {
+    text += field[i];
+    if (field[i] == '"' && field[i + 1] == '"' && i + 2 < field.size()) ++i;
+  }
+  return text;
+}
+
 std::vector<std::string> SplitTabs(const std::string& s) {
   std::vector<std::string> fields;
   std::size_t at = 0;
   for (;;) {
     const std::size_t tab = s.find('\t', at);
-    fields.push_back(s.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    fields.push_back(
+        Unquoted(s.substr(at, tab == std::string::npos ? std::string::npos : tab - at)));
     if (tab == std::string::npos) return fields;
     at = tab + 1;
   }

@@ -58,6 +58,9 @@ TEST_F(Export, Lines) {
       {"a pair GB2312 lacks",
        {kGuo, "guo2", "x\xAA\xA1y", 0, 1, 1},
        "\xE5\x9B\xBD\tgu\xC3\xB3\tx?y\t\t1\t0\t1"},
+      {"quotes",
+       {kGuo, "guo2", "\"a\" b=to call it \"...\"", 0, 1, 1},
+       "\xE5\x9B\xBD\tgu\xC3\xB3\t\"\"\"a\"\" b\"\t\"to call it \"\"...\"\"\"\t1\t0\t1"},
       {"a reading of no line",
        {kGuo, "", "x", 0, 1, 1, 0, 0, 4000},
        "\xE5\x9B\xBD\t\tx\t\t1\t0\t1"},
@@ -81,6 +84,8 @@ TEST_F(Export, TheImportReadsTheSameEntriesBack) {
       {kHao, "hao3", "", 0, 1, 1},
       {kGuo, "guo2", "=country", 0, 1, 12},
       {kLv, "lu:4", "a=b=c", 0, 1, 2},
+      {kGuo, "guo2", "\"__\"=\"", 0, 1, 1},
+      {kGuo, "guo2", "__\"\"x=to call it \"...\"", 0, 1, 1},
       {kHao, "hao4", long_text.substr(0, 78), 0, 1, 2},
   };
   BuildCharTable(rows);
