@@ -213,9 +213,10 @@ TEST_F(PrintEndToEnd, AnExistingPrintFileIsOverwrittenOnlyOnYes) {
 }
 
 // The printer port (TAVILU_PRINTER) with faults: two initialises fail, then
-// the printer goes off line three times in the middle of lines. After each
-// prompt the printing goes on from the byte not sent: the port holds exactly
-// the bytes of the same print to a file.
+// the printer goes off line four times: in the set-up, before two bytes one
+// after the other, and once more. After each prompt the printing goes on
+// from the byte not sent: the port holds exactly the bytes of the same print
+// to a file, and so does a "|command" printer.
 TEST_F(PrintEndToEnd, APrinterBackOnLineGetsEveryByteOnce) {
   WriteWholeFile(dir_.File("MINE.DAT"), StarterWithPrinter(kPrinterLaserJet));
   RunResult run = Run("821<Enter><Enter>ffile<Enter>99");
@@ -225,8 +226,8 @@ TEST_F(PrintEndToEnd, APrinterBackOnLineGetsEveryByteOnce) {
 
   WriteWholeFile(dir_.File("MINE.DAT"), StarterWithPrinter(kPrinterLaserJet));
   run =
-      Run("821<Enter><Enter>p<shot init1>y<shot init2>x<shot off1>y<shot off2> <shot off3>y<shot "
-          "off4>n99",
+      Run("821<Enter><Enter>p<shot init1>y<shot init2>x"         // two initialises fail
+          "<shot off1>y<shot off2> <shot off3>y<shot off4>n99",  // off line four times
           {{"TAVILU_PRINTER", dir_.File("port.bin")},
            {"TAVILU_PRINTER_FAULTS", "init,init,20,150000,150001,300000"}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
