@@ -334,6 +334,8 @@ TEST_F(PrintJob, APrintFileThatCannotBeWrittenIsDeleted) {
   EXPECT_EQ(AsciiRow(Shown(), MessageRow),
             "Print file FULL.OUT not written (No space left on device), press any key");
   EXPECT_FALSE(std::filesystem::exists("FULL.OUT"));
+  ClearQuitRequest();
+  EXPECT_EQ(EndPrintJob(), 0);
 
   // A name too long for the line gives up the reason, then its start: the
   // line still ends with what to do.
@@ -347,13 +349,14 @@ TEST_F(PrintJob, APrintFileThatCannotBeWrittenIsDeleted) {
        "Print file ..." + std::string(34, 'm') + ".OUT not written, press any key"},
   };
   for (const auto& n : names) {
-    ClearQuitRequest();
     SetWriteFailureAfter(-1);
     ASSERT_TRUE(StartFileJob(kPrinterLaserJet, n.name));
     SetWriteFailureAfter(0);
     EXPECT_THROW(PrintLine("x"), QuitRequest);
     EXPECT_EQ(AsciiRow(Shown(), MessageRow), n.shown);
     EXPECT_FALSE(std::filesystem::exists(n.name + ".OUT"));
+    ClearQuitRequest();
+    EXPECT_EQ(EndPrintJob(), 0);
   }
 }
 
