@@ -467,7 +467,13 @@ TEST_F(UtilitiesEndToEnd, AFullTableStopsTheImportAndKeepsWhatWasAdded) {
   WriteWholeFile(dir_.File("many.gb"), list);
   const RunResult run = Run("83many<Enter><Enter><shot full>x<shot done>x99");
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(Shot("full")[27], "     NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD");
+  const std::vector<std::string> full = Shot("full");
+  EXPECT_EQ(full[27], "     NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD");
+  // 24 characters a row: the row was cleared after the 96th.
+  std::string row0 = "Adding: ";
+  for (int i = 0; i < 4; ++i) row0 += "\xE5\x9B\xBD,";
+  EXPECT_EQ(full[0], row0);
+  EXPECT_EQ(full[1], "n99");
   EXPECT_EQ(Shot("done")[27], "1 new characters and 100 new phrases added!");
   const std::vector<Row> saved = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
   ASSERT_EQ(saved.size(), rows.size() + 100);
