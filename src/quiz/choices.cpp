@@ -183,8 +183,8 @@ namespace {
 // for the later ones; `length` positions, up to the first byte that is
 // neither "_" nor the first byte of a pair.
 struct PhraseSounds {
+  std::int16_t sound[8] = {};  // 5..7 stay 0: eight lanes, for the scoring loop
   std::int16_t length = 0;
-  std::int16_t sound[5] = {};
 };
 
 PhraseSounds SoundsOf(const CharEntry& entry) {
@@ -213,9 +213,10 @@ PhraseSounds SoundsOf(const CharEntry& entry) {
 std::uint16_t Score(const PhraseSounds& s, const PhraseKey& key) {
   const int positions = s.length < key.length ? s.length : key.length;
   int score = kNoLikeness;
-  // All five positions, those past the phrases' end counting 0: no branch
-  // on a phrase's length, which differs from entry to entry.
-  for (int pos = 0; pos < 5; ++pos) {
+  // Eight lanes, those past either phrase's end counting 0: no branch on a
+  // phrase's length, which differs from entry to entry, and a loop the
+  // compiler turns into a few vector operations.
+  for (int pos = 0; pos < 8; ++pos) {
     const int less = kSameSound - std::abs(s.sound[pos] - key.reading[pos]);
     score -= less & -static_cast<int>(pos < positions);
   }

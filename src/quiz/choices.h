@@ -50,7 +50,7 @@ int NearestSoundAlikes(int* list, int reading, int asked, int m);
 // neither a GB2312 byte nor "_".
 struct PhraseKey {
   int length = 0;
-  int reading[5] = {};
+  int reading[8] = {};  // 5..7 stay 0
 };
 PhraseKey PhraseSoundKey(int asked);
 
