@@ -7,21 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
 
 namespace {
-
-std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
 
 // A dataset of one entry with the given header words.
 std::string Dataset(const std::vector<int>& words) {
   std::string bytes;
   for (int w : words) bytes += Word(w);
   // 啊 a1 (line 0 is whatever it is: the reading only has to be in range).
-  bytes +=
-      std::string("\xB0\xA1") + '\0' + Word(0) + Word(0) + Word(1) + Word(1) + Word(0) + "__=ah\n";
+  bytes += EntryBytes({.code = "\xB0\xA1", .reading = 0, .text = "__=ah"});
   return bytes;
 }
 
@@ -41,11 +37,6 @@ std::vector<int> Header(int fg, int bg, int hl) {
   w[13] = 1234;  // reserved words go through unchanged
   w[19] = -7;
   return w;
-}
-
-int SavedWord(const std::string& bytes, int n) {
-  return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * n]) |
-                                   static_cast<std::uint8_t>(bytes[2 * n + 1]) << 8);
 }
 
 class ConfigEndToEnd : public ::testing::Test {
@@ -113,16 +104,16 @@ TEST_F(ConfigEndToEnd, ChangedValuesAreSaved) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Shot("size")[2], Field("Quiz size (Maximum 20):", "10", "20"));
   const std::string saved = Saved();
-  EXPECT_EQ(SavedWord(saved, 3), 20) << "quiz size 35 is 20";
-  EXPECT_EQ(SavedWord(saved, 4), -4) << "a lesson as typed";
-  EXPECT_EQ(SavedWord(saved, 5), 1) << "fanti";
-  EXPECT_EQ(SavedWord(saved, 6), 2) << "level 3";
-  EXPECT_EQ(SavedWord(saved, 8), 11);
-  EXPECT_EQ(SavedWord(saved, 9), 2);
-  EXPECT_EQ(SavedWord(saved, 10), 13);
-  EXPECT_EQ(SavedWord(saved, 12), 2) << "printer type 3: 9-pin";
-  EXPECT_EQ(SavedWord(saved, 13), 1234);
-  EXPECT_EQ(SavedWord(saved, 19), -7);
+  EXPECT_EQ(HeaderWord(saved, 3), 20) << "quiz size 35 is 20";
+  EXPECT_EQ(HeaderWord(saved, 4), -4) << "a lesson as typed";
+  EXPECT_EQ(HeaderWord(saved, 5), 1) << "fanti";
+  EXPECT_EQ(HeaderWord(saved, 6), 2) << "level 3";
+  EXPECT_EQ(HeaderWord(saved, 8), 11);
+  EXPECT_EQ(HeaderWord(saved, 9), 2);
+  EXPECT_EQ(HeaderWord(saved, 10), 13);
+  EXPECT_EQ(HeaderWord(saved, 12), 2) << "printer type 3: 9-pin";
+  EXPECT_EQ(HeaderWord(saved, 13), 1234);
+  EXPECT_EQ(HeaderWord(saved, 19), -7);
 }
 
 // The second page's fields and the colour checks, on a table of cases.
@@ -159,11 +150,11 @@ TEST_F(ConfigEndToEnd, LimitsAndCorrections) {
     const RunResult run = Run(keys, c.adapter);
     ASSERT_EQ(run.exit_code, 0) << c.name << run.err;
     const std::string saved = Saved();
-    EXPECT_EQ(SavedWord(saved, 8), c.fg) << c.name;
-    EXPECT_EQ(SavedWord(saved, 9), c.bg) << c.name;
-    EXPECT_EQ(SavedWord(saved, 10), c.hl) << c.name;
-    EXPECT_EQ(SavedWord(saved, 6), c.level) << c.name;
-    EXPECT_EQ(SavedWord(saved, 12), c.printer) << c.name;
+    EXPECT_EQ(HeaderWord(saved, 8), c.fg) << c.name;
+    EXPECT_EQ(HeaderWord(saved, 9), c.bg) << c.name;
+    EXPECT_EQ(HeaderWord(saved, 10), c.hl) << c.name;
+    EXPECT_EQ(HeaderWord(saved, 6), c.level) << c.name;
+    EXPECT_EQ(HeaderWord(saved, 12), c.printer) << c.name;
     // The menu after the screen is drawn in the colours kept.
     const std::vector<std::string> menu = Shot("menu");
     ASSERT_FALSE(menu.empty()) << c.name;

@@ -7,20 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/pinyin_dictionary.h"
-#include "platform/files.h"
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
+#include "support/pinyin_keys.h"
 #include "util/import.h"
 
 namespace {
-
-std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
 
 struct Row {
   std::string code;
@@ -29,24 +25,13 @@ struct Row {
   std::string text;
 };
 
-std::string EntryBytes(const Row& r) {
-  return r.code + '\0' + Word(r.reading) + Word(0) + Word(1) + Word(r.lesson) + Word(0) + r.text +
-         "\n";
-}
-
+// New entries of the rows, each row a character of its own.
 std::string DatasetBytes(const std::vector<Row>& rows) {
-  int words[20] = {};
-  words[0] = static_cast<int>(rows.size());
-  words[1] = static_cast<int>(rows.size());
-  words[3] = 10;
-  words[4] = 1;
-  words[8] = 15;
-  words[9] = 1;
-  words[10] = 14;
-  words[11] = 11;
-  std::string bytes;
-  for (int w : words) bytes += Word(w);
-  for (const Row& r : rows) bytes += EntryBytes(r);
+  const int count = static_cast<int>(rows.size());
+  std::string bytes = HeaderBytes({.entries = count, .characters = count});
+  for (const Row& r : rows) {
+    bytes += EntryBytes({.code = r.code, .reading = r.reading, .text = r.text, .lesson = r.lesson});
+  }
   return bytes;
 }
 
@@ -85,35 +70,10 @@ std::string Utf8(const std::string& gb) {
   return out;
 }
 
-class UtilitiesEndToEnd : public ::testing::Test {
+class UtilitiesEndToEnd : public RealPinyinTest {
  protected:
-  static void SetUpTestSuite() {
-    DosFile* file = OpenFile(SharePath("TONEPY.DIC").c_str(), OpenMode::kRead);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(LoadPinyinDictionary(file), 0);
-    CloseFile(file);
-  }
-  static void TearDownTestSuite() { ReleasePinyinDictionary(); }
-
-  static std::string Syllable(int line) {
-    char s[16];
-    CopyReadingSyllable(line, s, sizeof s);
-    return s;
-  }
   // The first character of a line.
   static std::string FirstCharacter(int line) { return std::string(ReadingCharacters(line), 2); }
-
-  // The keys that choose code from the candidates of its reading line.
-  static std::string Pick(int line, const std::string& code) {
-    const char* chars = ReadingCharacters(line);
-    for (int j = 0; chars[2 * j] != 0; ++j) {
-      if (std::memcmp(chars + 2 * j, code.data(), 2) == 0) {
-        return Syllable(line) + std::string(j / 10, '>') + std::to_string(j % 10);
-      }
-    }
-    ADD_FAILURE() << "not on line " << line;
-    return "";
-  }
 
   static int CodeIndexOf(const std::string& code) {
     return (static_cast<std::uint8_t>(code[0]) - 0xA9) * 94 +
@@ -232,9 +192,9 @@ TEST_F(UtilitiesEndToEnd, ListingByCharacterBetweenTwoCharacters) {
   // listing, no lower bound (Enter) up to the 2nd.
   const Row& low = by_code[4];
   const Row& high = by_code[8];
-  const RunResult run = Run("81c" + Pick(low.reading, low.code) + Pick(high.reading, high.code) +
-                            "<shot list><Enter>" + "12<Enter>" +
-                            Pick(by_code[1].reading, by_code[1].code) + "<shot open><Enter>99");
+  const RunResult run = Run("81c" + PickKeys(low.reading, low.code) +
+                            PickKeys(high.reading, high.code) + "<shot list><Enter>" + "12<Enter>" +
+                            PickKeys(by_code[1].reading, by_code[1].code) + "<shot open><Enter>99");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<std::string> shot = Shot("list");
   for (int k = 0; k < 5; ++k) EXPECT_EQ(shot[k], Listed(by_code[4 + k])) << k;
