@@ -223,8 +223,8 @@ TEST_F(Preview, DamagedOrCutShortFilesAreRefusedWithAMessage) {
   EXPECT_NE(none.error.find("not a Tavilu print file"), std::string::npos) << none.error;
 }
 
-// The program: a good print file gives a PDF and PNGs; a cut one an error
-// that names the file, status 1, and no PDF.
+// The program: a good print file gives a PDF and PNGs; a cut one, a folder
+// or a missing file an error that names it, status 1, and no PDF.
 TEST_F(Preview, TheProgramWritesAPdfOrSaysWhatIsWrong) {
   const std::string bytes = PrintFileOf(kPrinterEpson9, {"ab" + Char(1)});
   std::FILE* f = std::fopen("CUT.OUT", "wb");
@@ -253,6 +253,12 @@ TEST_F(Preview, TheProgramWritesAPdfOrSaysWhatIsWrong) {
   EXPECT_NE(err.find("cut short"), std::string::npos) << err;
   EXPECT_EQ(FileBytes("CUT.pdf"), "<missing>");
   EXPECT_EQ(FileBytes("CUT.pdf.part"), "<missing>");
+
+  // A folder, or no file at all, is no print file either.
+  EXPECT_EQ(run("pages", &err), 1);
+  EXPECT_EQ(err, "print-preview: pages: a folder, not a print file\n");
+  EXPECT_EQ(run("NONE.OUT", &err), 1);
+  EXPECT_EQ(err, "print-preview: NONE.OUT: No such file or directory\n");
 }
 
 }  // namespace
