@@ -5,7 +5,6 @@
 // a quiz-only run of two lesson quizzes; a lesson without entries; an empty
 // dataset; and the window closed or a signal in the middle of a quiz.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <signal.h>
 
 #include <cstdint>
@@ -15,73 +14,15 @@
 
 #include "data/pinyin_dictionary.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 #include "platform/random.h"
+#include "support/dataset_bytes.h"
+#include "support/gb_utf8.h"
 #include "support/harness.h"
+#include "support/pinyin_keys.h"
 
 namespace {
 
-constexpr int kHeaderBytes = 40;
 constexpr int kQuizSize = 3;
-
-int WordAt(const std::string& bytes, std::size_t at) {
-  return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                   (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
-}
-
-std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-struct SavedEntry {
-  std::string code;
-  int last_right = 0;
-  int reading = 0;
-  int right = 0;
-  int wrong = 0;
-  int lesson = 0;
-  std::string text;
-};
-
-struct SavedDataset {
-  std::vector<int> header;  // the 20 words
-  std::vector<SavedEntry> entries;
-};
-
-SavedDataset Parse(const std::string& bytes) {
-  SavedDataset d;
-  for (int w = 0; w < 20; ++w) d.header.push_back(WordAt(bytes, 2 * w));
-  std::size_t at = kHeaderBytes;
-  for (int i = 0; i < d.header[0]; ++i) {
-    SavedEntry e;
-    e.code = bytes.substr(at, 2);
-    e.last_right = static_cast<std::uint8_t>(bytes[at + 2]);
-    e.reading = WordAt(bytes, at + 3);
-    e.right = WordAt(bytes, at + 5);
-    e.wrong = WordAt(bytes, at + 7);
-    e.lesson = WordAt(bytes, at + 9);
-    const std::size_t end = bytes.find('\n', at + 13);
-    e.text = bytes.substr(at + 13, end - at - 13);
-    at = end + 1;
-    d.entries.push_back(e);
-  }
-  return d;
-}
-
-// GB2312 as screentext shows it: UTF-8.
-std::string Utf8(const std::string& gb) {
-  iconv_t cd = iconv_open("UTF-8", "GB2312");
-  std::string in = gb;
-  std::string out(gb.size() * 3 + 4, '\0');
-  char* inp = in.data();
-  char* outp = out.data();
-  std::size_t in_left = in.size();
-  std::size_t out_left = out.size();
-  iconv(cd, &inp, &in_left, &outp, &out_left);
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
 
 // A row as the learner reads it without the other forms: "[" + one
 // character + "]" after each character is dropped.
@@ -99,7 +40,7 @@ std::string MainForms(const std::string& row) {
 }
 
 // The phrase of a text: up to "=", "__" as the character.
-std::string PhraseOf(const SavedEntry& e) {
+std::string PhraseOf(const EntrySpec& e) {
   std::string phrase = e.text.substr(0, e.text.find('='));
   for (std::size_t at; (at = phrase.find("__")) != std::string::npos;)
     phrase.replace(at, 2, e.code);
@@ -127,16 +68,8 @@ const char* const kPrompts[] = {
     "Pick correct phrase for this meaning",    "Pick correct meaning for this phrase",
 };
 
-class QuizEndToEnd : public ::testing::Test {
+class QuizEndToEnd : public RealPinyinTest {
  protected:
-  static void SetUpTestSuite() {
-    DosFile* file = OpenFile(SharePath("TONEPY.DIC").c_str(), OpenMode::kRead);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(LoadPinyinDictionary(file), 0);
-    CloseFile(file);
-  }
-  static void TearDownTestSuite() { ReleasePinyinDictionary(); }
-
   // The starter dataset, asking kQuizSize questions a quiz.
   static std::string Starter() {
     std::string bytes = ReadWholeFile(SharePath("STARTER.DAT"));
@@ -156,20 +89,6 @@ class QuizEndToEnd : public ::testing::Test {
       if (RandomBelow(6) == kind) return text;
     }
     ADD_FAILURE() << "no clock for kind " << kind;
-    return "";
-  }
-
-  // The pinyin keys that choose code from the candidates of reading `line`.
-  static std::string Pick(int line, const std::string& code) {
-    char syllable[16];
-    CopyReadingSyllable(line, syllable, sizeof syllable);
-    const char* chars = ReadingCharacters(line);
-    for (int j = 0; chars[2 * j] != 0; ++j) {
-      if (std::memcmp(chars + 2 * j, code.data(), 2) == 0) {
-        return syllable + std::string(j / 10, '>') + std::to_string(j % 10);
-      }
-    }
-    ADD_FAILURE() << "not on line " << line;
     return "";
   }
 
@@ -207,13 +126,13 @@ TEST_P(QuizKindEndToEnd, WrongRightAndRightAtTheThirdAttempt) {
     keys += "<shot q" + std::to_string(q) + ">" + kWrong + kWrong + kWrong;
   RunResult run = Run({"-q4", "MINE"}, keys, clock);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const SavedDataset wrong = Parse(ReadWholeFile(dir_.File("MINE.DAT")));
-  const SavedDataset before = Parse(start);
+  const DatasetContents wrong = ParseDatasetBytes(ReadWholeFile(dir_.File("MINE.DAT")));
+  const DatasetContents before = ParseDatasetBytes(start);
   EXPECT_EQ(wrong.header[2], before.header[2] + 1) << "QuizCounter";
   // By oldest: the asked entries are at the front, in the order asked.
   std::vector<std::vector<std::string>> screens;
   for (int q = 0; q < kQuizSize; ++q) {
-    const SavedEntry& e = wrong.entries[q];
+    const EntrySpec& e = wrong.entries[q];
     EXPECT_EQ(e.wrong, 1 + 3) << "question " << q + 1;
     EXPECT_EQ(e.right, 0);
     EXPECT_EQ(e.last_right, 0);
@@ -235,24 +154,22 @@ TEST_P(QuizKindEndToEnd, WrongRightAndRightAtTheThirdAttempt) {
   // The right answer of each question, from what its screen showed.
   std::vector<std::string> right;
   for (int q = 0; q < kQuizSize; ++q) {
-    const SavedEntry& e = wrong.entries[q];
+    const EntrySpec& e = wrong.entries[q];
     const std::vector<std::string>& rows = screens[q];
     std::string answer;
     if (kind == 0) {
-      answer = Pick(e.reading, e.code);
+      answer = PickKeys(e.reading, e.code);
     } else if (kind == 2) {
-      char syllable[16];
-      CopyReadingSyllable(e.reading, syllable, sizeof syllable);
-      answer = std::string(syllable) + "<Enter>";
+      answer = Syllable(e.reading) + "<Enter>";
     } else {
       std::string text;
       std::string wanted;
       if (kind == 1) {
         for (int r = 3 * u; r < 4 * u; ++r) text += rows[r].size() > 5 ? rows[r].substr(5) : "";
-        wanted = Utf8(e.code);
+        wanted = GbToUtf8(e.code);
       } else if (kind == 3 || kind == 4) {
         for (int r = 2 * u; r < 4 * u; ++r) text += rows[r].size() > 11 ? rows[r].substr(11) : "";
-        wanted = Utf8(PhraseOf(e));
+        wanted = GbToUtf8(PhraseOf(e));
       } else {
         for (int r = 6 * u; r < 28; ++r)
           text += (rows[r].size() > 1 ? rows[r].substr(1) : "") + " ";
@@ -275,7 +192,7 @@ TEST_P(QuizKindEndToEnd, WrongRightAndRightAtTheThirdAttempt) {
          kWrong + right[2];
   run = Run({"-q4", "MINE"}, keys, clock);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const SavedDataset saved = Parse(ReadWholeFile(dir_.File("MINE.DAT")));
+  const DatasetContents saved = ParseDatasetBytes(ReadWholeFile(dir_.File("MINE.DAT")));
   EXPECT_EQ(Shot("p1"), screens[0]) << "the same dataset, keys and clock give the same quiz";
   EXPECT_EQ(Shot("p2")[0], "                              Right:  1   Wrong:  0");
   EXPECT_EQ(Shot("p3")[0], "                              Right:  1   Wrong:  1");
@@ -301,10 +218,10 @@ TEST_F(QuizEndToEnd, TwoLessonQuizzesFromTheCommandLine) {
   for (int i = 0; i < 3 * kQuizSize; ++i) answers += "<Enter>";
   const RunResult run = Run({"-q5", "-n2", "MINE"}, "3<Enter>" + answers + "3<Enter>" + answers);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const SavedDataset saved = Parse(ReadWholeFile(dir_.File("MINE.DAT")));
+  const DatasetContents saved = ParseDatasetBytes(ReadWholeFile(dir_.File("MINE.DAT")));
   EXPECT_EQ(saved.header[2], 2) << "two quizzes";
   int wrong_answers = 0;
-  for (const SavedEntry& e : saved.entries) {
+  for (const EntrySpec& e : saved.entries) {
     if (e.wrong > 1) {
       EXPECT_EQ(e.lesson, 3) << "only lesson 3 was asked";
     }
@@ -325,7 +242,7 @@ TEST_F(QuizEndToEnd, ALessonWithoutEntriesAsksNothing) {
                             ClockFor(2));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string saved = ReadWholeFile(dir_.File("MINE.DAT"));
-  EXPECT_EQ(WordAt(saved, 4), 1) << "QuizCounter";
+  EXPECT_EQ(HeaderWord(saved, 2), 1) << "QuizCounter";
   EXPECT_EQ(saved.substr(kHeaderBytes), start.substr(kHeaderBytes)) << "no entry moved or scored";
   EXPECT_EQ(Shot("menu")[3].find("1. Edit Characters"), 20u) << "back at the menu";
 }
@@ -340,8 +257,8 @@ TEST_F(QuizEndToEnd, AnEmptyDatasetAsksNothing) {
     const RunResult run = Run({"-q2", "EMPTY"}, "", ClockFor(kind));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string saved = ReadWholeFile(dir_.File("EMPTY.DAT"));
-    EXPECT_EQ(WordAt(saved, 0), 0);
-    EXPECT_EQ(WordAt(saved, 4), 1) << "QuizCounter rises all the same";
+    EXPECT_EQ(HeaderWord(saved, 0), 0);
+    EXPECT_EQ(HeaderWord(saved, 2), 1) << "QuizCounter rises all the same";
   }
 }
 
@@ -374,11 +291,11 @@ TEST_F(QuizEndToEnd, ClosingOrASignalInAQuizSavesTheAnswersSoFar) {
       run = RunTavilu(options);
     }
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const SavedDataset saved = Parse(ReadWholeFile(dir.File("MINE.DAT")));
+    const DatasetContents saved = ParseDatasetBytes(ReadWholeFile(dir.File("MINE.DAT")));
     EXPECT_EQ(saved.header[2], 1) << "QuizCounter";
     EXPECT_EQ(saved.entries[0].wrong, 2) << "the one answer given";
     int answers = 0;
-    for (const SavedEntry& e : saved.entries) answers += e.right + e.wrong - 1;
+    for (const EntrySpec& e : saved.entries) answers += e.right + e.wrong - 1;
     EXPECT_EQ(answers, 1);
   }
 }

@@ -3,7 +3,6 @@
 // their pages, and the order the dataset is saved in afterwards; the import
 // of GB2312 and UTF-8 files, and the export read back by the import.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "data/pinyin_dictionary.h"
 #include "support/dataset_bytes.h"
+#include "support/gb_utf8.h"
 #include "support/harness.h"
 #include "support/pinyin_keys.h"
 #include "util/import.h"
@@ -38,36 +38,10 @@ std::string DatasetBytes(const std::vector<Row>& rows) {
 // The entries of a saved dataset, in file order.
 std::vector<Row> SavedRows(const std::string& bytes) {
   std::vector<Row> rows;
-  if (bytes.size() < 40) return rows;
-  const int count = static_cast<std::uint8_t>(bytes[0]) | static_cast<std::uint8_t>(bytes[1]) << 8;
-  std::size_t at = 40;
-  auto word = [&bytes](std::size_t i) {
-    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                     static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-  };
-  for (int i = 0; i < count && at + 13 <= bytes.size(); ++i) {
-    Row r{bytes.substr(at, 2), word(at + 3), word(at + 9), ""};
-    const std::size_t end = bytes.find('\n', at + 13);
-    r.text = bytes.substr(at + 13, end - at - 13);
-    rows.push_back(r);
-    at = end + 1;
+  for (const EntrySpec& e : ParseDatasetBytes(bytes).entries) {
+    rows.push_back({e.code, e.reading, e.lesson, e.text});
   }
   return rows;
-}
-
-// GB2312 text as UTF-8, as the screen reads back.
-std::string Utf8(const std::string& gb) {
-  iconv_t cd = iconv_open("UTF-8", "GB2312");
-  std::string in = gb;
-  std::string out(gb.size() * 3 + 4, '\0');
-  char* inp = in.data();
-  char* outp = out.data();
-  std::size_t in_left = in.size();
-  std::size_t out_left = out.size();
-  iconv(cd, &inp, &in_left, &outp, &out_left);
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
 }
 
 class UtilitiesEndToEnd : public RealPinyinTest {
@@ -97,7 +71,7 @@ class UtilitiesEndToEnd : public RealPinyinTest {
   static std::string Listed(const Row& r) {
     std::string syllable = Syllable(r.reading);
     syllable.resize(9, ' ');
-    return Utf8(r.code) + " " + syllable + r.text;
+    return GbToUtf8(r.code) + " " + syllable + r.text;
   }
 
   TempDir dir_;

@@ -3,7 +3,6 @@
 // made them, its choice of the commonest characters and of everyday readings,
 // words and meanings, checked against the readings of WORD.DIC.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "data/pinyin_dictionary.h"
 #include "edit/edit_text.h"
 #include "platform/files.h"
+#include "support/gb_utf8.h"
 #include "support/harness.h"
 
 namespace {
@@ -142,31 +142,15 @@ TEST_F(ShareStarterDat, TextsArePhraseEqualsMeaningAsTheEditorStoresThem) {
   }
 }
 
-// UTF-8 text as GB2312 bytes, by glibc's iconv.
-std::string Gb(const char* utf8) {
-  iconv_t cd = iconv_open("GB2312", "UTF-8");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string in = utf8;
-  char out[64];
-  char* inp = in.data();
-  char* outp = out;
-  std::size_t in_left = in.size();
-  std::size_t out_left = sizeof out;
-  const bool ok = iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
-  EXPECT_TRUE(ok && in_left == 0) << utf8;
-  return std::string(out, outp);
-}
-
 // Lesson 1 opens with 一 (the commonest character), and the commonest
 // function words are all there.
 TEST_F(ShareStarterDat, CommonestCharactersComeFirst) {
   std::set<std::string> characters;
   for (int i = 0; i < Header.EntryCount; ++i) characters.insert(CodeOf(CharTable[i]));
   ASSERT_GT(Header.EntryCount, 0);
-  EXPECT_EQ(CodeOf(CharTable[0]), Gb("一"));
+  EXPECT_EQ(CodeOf(CharTable[0]), Utf8ToGb("一"));
   for (const char* common : {"的", "是", "不", "了", "在", "人", "有", "我", "他", "这"}) {
-    EXPECT_TRUE(characters.count(Gb(common))) << common;
+    EXPECT_TRUE(characters.count(Utf8ToGb(common))) << common;
   }
 }
 
@@ -199,14 +183,14 @@ TEST_F(ShareStarterDat, EntriesAreWhatATeacherExpects) {
   for (int i = 0; i < Header.EntryCount; ++i) by_code[CodeOf(CharTable[i])] = &CharTable[i];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.character);
-    const auto it = by_code.find(Gb(c.character));
+    const auto it = by_code.find(Utf8ToGb(c.character));
     ASSERT_NE(it, by_code.end());
     const CharEntry& e = *it->second;
     EXPECT_EQ(SyllableOf(e.Reading), c.syllable);
     const std::string shown = ShownText(e);
     const std::size_t equals = shown.find('=');
     ASSERT_NE(equals, std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(0, equals), Gb(c.phrase));
+    EXPECT_EQ(shown.substr(0, equals), Utf8ToGb(c.phrase));
     EXPECT_EQ(shown.compare(equals + 1, std::strlen(c.meaning), c.meaning), 0) << shown;
   }
   // No word serves two entries.

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A 16-bit word as the file stores it, low byte first.
 std::string Word(int value);
+
+// The bytes of a dataset's header.
+constexpr int kHeaderBytes = 40;
 
 // Word n (0 to 19) of a dataset's header, as a signed 16-bit value.
 int HeaderWord(const std::string& bytes, int n);
@@ -38,3 +42,11 @@ std::string HeaderBytes(const HeaderSpec& header);
 
 // A header followed by the entries' bytes.
 std::string DatasetBytes(const HeaderSpec& header, const std::string& entry_bytes);
+
+// A saved dataset read back: the 20 header words and the entries, as many as
+// the header counts and the bytes hold.
+struct DatasetContents {
+  std::vector<int> header;
+  std::vector<EntrySpec> entries;
+};
+DatasetContents ParseDatasetBytes(const std::string& bytes);
