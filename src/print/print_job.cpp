@@ -145,6 +145,14 @@ static void CloseFont16() {
   Ascii16Records = 0;
 }
 
+// A file name as the message row shows it within `room` columns: whole, or
+// its end after "...". The last column of the row stays clear.
+static std::string NameWithin(const char* name, int room) {
+  const std::string whole = name;
+  if (static_cast<int>(whole.size()) <= room || room <= 3) return whole;
+  return "..." + whole.substr(whole.size() - static_cast<std::size_t>(room - 3));
+}
+
 // Closes and deletes the print file after output that did not go out whole,
 // and says so in one line.
 static void DropPrintFile() {
@@ -155,16 +163,12 @@ static void DropPrintFile() {
   DeleteFile(PrintFileName);
   // One line of the screen: a long name first loses the reason, then its
   // start, so that the learner always sees what to do.
-  std::string name = PrintFileName;
-  std::string message = "Print file " + name + " not written (" + reason + "), press any key";
-  const int room = ScreenColumns;  // the last column stays clear
-  if (static_cast<int>(message.size()) > room) {
+  std::string message =
+      "Print file " + std::string(PrintFileName) + " not written (" + reason + "), press any key";
+  if (static_cast<int>(message.size()) > ScreenColumns) {
     const std::string rest = " not written, press any key";
-    const int name_room = room - static_cast<int>(std::strlen("Print file ") + rest.size());
-    if (static_cast<int>(name.size()) > name_room && name_room > 3) {
-      name = "..." + name.substr(name.size() - static_cast<std::size_t>(name_room - 3));
-    }
-    message = "Print file " + name + rest;
+    const int room = ScreenColumns - static_cast<int>(std::strlen("Print file ") + rest.size());
+    message = "Print file " + NameWithin(PrintFileName, room) + rest;
   }
   DrawMixedAt(0, MessageRow, message.c_str());
   WaitAnyKey();
@@ -185,8 +189,11 @@ static int OpenPrintFile() {
     DosFile* existing = OpenFile(PrintFileName, OpenMode::kRead);
     if (existing != nullptr) {
       CloseFile(existing);
-      const int length = static_cast<int>(std::strlen(PrintFileName));
-      DrawMixedAt(0, MessageRow, PrintFileName);
+      // A name too long for the question to follow it on the row is shown
+      // by its end.
+      const std::string shown = NameWithin(PrintFileName, ScreenColumns - 42);
+      const int length = static_cast<int>(shown.size());
+      DrawMixedAt(0, MessageRow, shown.c_str());
       DrawTextAt(length + 2, MessageRow, "Already exists, Overwrite? (Y/N/Cancel)");
       MoveCursor(length + 42, MessageRow, 1);
       const char key = ReadUpperKey();

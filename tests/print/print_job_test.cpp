@@ -167,6 +167,16 @@ TEST_F(PrintJob, TheQuestionStandsBehindTheName) {
   EXPECT_THROW(StartPrintJob(), QuitRequest);
   EXPECT_EQ(AsciiRow(Shown(), MessageRow), "list.OUT  Already exists, Overwrite? (Y/N/Cancel)");
   EXPECT_EQ(FileBytes("list.OUT"), "old");
+
+  // A name too long for the row is shown by its end, so that the question
+  // stays whole.
+  ClearQuitRequest();
+  const std::string name = std::string(30, 'a') + std::string(20, 'b');
+  WriteBytes((name + ".OUT").c_str(), {'o', 'l', 'd'});
+  Queue("F" + name + "\r");
+  EXPECT_THROW(StartPrintJob(), QuitRequest);
+  EXPECT_EQ(AsciiRow(Shown(), MessageRow), "..." + std::string(10, 'a') + std::string(20, 'b') +
+                                               ".OUT  Already exists, Overwrite? (Y/N/Cancel)");
 }
 
 TEST_F(PrintJob, UnknownPrinterTypeStartsNoJob) {
