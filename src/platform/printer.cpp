@@ -153,6 +153,14 @@ static std::uint8_t PortStatus() {
 }
 
 std::uint8_t PrinterStatus() {
+  // A port whose last byte did not go out is tried again: a file or device
+  // is opened anew (a printer switched off and on, a disk with room again);
+  // a command's pipe tells at the next byte.
+  PrinterPort& port = Port();
+  if (port.failed && !port.destination.empty()) {
+    port.failed = false;
+    if (port.command < 0) OpenPort();
+  }
   const std::uint8_t status = PortStatus();
   if (status != kReady) return status;
   // A byte number of the faults: off line once, just before that byte.
@@ -184,6 +192,11 @@ std::uint8_t PrinterSend(std::uint8_t byte) {
     if (n < 0 && errno == EINTR) continue;
     port.failed = n != 1;
     break;
+  }
+  // A file or device that took no byte is closed, to be opened anew.
+  if (port.failed && port.command < 0) {
+    close(port.fd);
+    port.fd = -1;
   }
   if (!port.failed) ++Faults().sent;
   return PortStatus();

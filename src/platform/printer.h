@@ -16,6 +16,8 @@ constexpr std::uint8_t kPrinterAcknowledge = 0x40;
 constexpr std::uint8_t kPrinterNotBusy = 0x80;
 
 std::uint8_t PrinterInitialise();  // returns the status
+// After a byte that did not go out, the next status tries the port again (a
+// file or device is opened anew), so that a printer back on line goes on.
 std::uint8_t PrinterStatus();
 std::uint8_t PrinterSend(std::uint8_t byte);  // returns the status after the byte
 

@@ -75,4 +75,37 @@ TEST_F(PrinterFaults, ANumberTakesThePrinterOffLineOnceBeforeThatByte) {
   EXPECT_EQ(PrinterStatus(), kReady);
 }
 
+// A device that takes no byte (a full one here) reports the byte as not
+// delivered; once it takes bytes again, the port opens it anew at the next
+// status and the byte goes out once.
+TEST_F(PrinterFaults, APortThatFailedIsOpenedAnewAndTakesTheByteOnce) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::filesystem::path file = path_.string() + ".file";
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink("/dev/full", path_);
+  EXPECT_EQ(PrinterInitialise(), kReady);
+  EXPECT_EQ(PrinterStatus(), kReady);
+  EXPECT_EQ(PrinterSend('a') & (kPrinterIoError | kPrinterTimeOut),
+            kPrinterIoError | kPrinterTimeOut);
+  EXPECT_EQ(PrinterBytesSent(), 0);
+  // Still full: the next try fails too.
+  EXPECT_EQ(PrinterStatus(), kReady);
+  EXPECT_NE(PrinterSend('a') & kPrinterIoError, 0);
+  // Room again.
+  std::filesystem::remove(path_);
+  std::filesystem::create_symlink(file, path_);
+  EXPECT_EQ(PrinterStatus(), kReady);
+  EXPECT_EQ(PrinterSend('a'), kReady);
+  EXPECT_EQ(PrinterSend('b'), kReady);
+  ClosePrinter();
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 2u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(bytes), "ab");
+  EXPECT_EQ(PrinterBytesSent(), 2);
+  std::filesystem::remove(file);
+}
+
 }  // namespace
