@@ -172,7 +172,10 @@ TEST_F(PrinterTest, AFailingPortReportsAnIoErrorAndTimeOut) {
   SetPrinterDestination("/dev/full");
   EXPECT_EQ(PrinterInitialise(), kPrinterSelected | kPrinterNotBusy);
   EXPECT_EQ(PrinterSend('A'), failed);
-  EXPECT_EQ(PrinterStatus(), failed);
+  // The next status tries the port again: the device opens, and still takes
+  // nothing.
+  EXPECT_EQ(PrinterStatus(), kPrinterSelected | kPrinterNotBusy);
+  EXPECT_EQ(PrinterSend('A'), failed);
   SetPrinterDestination("|exit 0");  // a command that reads nothing
   PrinterInitialise();
   std::uint8_t status = 0;
