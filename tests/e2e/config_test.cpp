@@ -42,10 +42,7 @@ std::vector<int> Header(int fg, int bg, int hl) {
 class ConfigEndToEnd : public ::testing::Test {
  protected:
   RunResult Run(const std::string& keys, const std::string& adapter = "vga") {
-    RunOptions options;
-    options.args = {"MINE"};
-    options.keys = keys;
-    options.workdir = dir_.path();
+    RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
     options.env["TAVILU_ADAPTER"] = adapter;
     return RunTavilu(options);
   }

@@ -79,11 +79,7 @@ TEST_F(EditorEndToEnd, AddEditDeletePageAndSave) {
       "<F3><F5><shot confirm>Y<shot deleted>"  // the first item goes
       "<F4><shot page2b>"
       "<Esc><Esc><shot menu>9";
-  RunOptions options;
-  options.args = {"MINE"};
-  options.keys = keys;
-  options.workdir = dir_.path();
-  const RunResult run = RunTavilu(options);
+  const RunResult run = RunTavilu(OptionsIn(dir_, {"MINE"}, keys));
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
   const std::string prompt = "     Enter character to edit: 好[好]  hao3";

@@ -24,13 +24,7 @@ std::string Dataset(const std::vector<EntrySpec>& entries, int characters) {
 
 class KeysEndToEnd : public RealPinyinTest {
  protected:
-  RunResult Run(const std::string& keys) {
-    RunOptions options;
-    options.args = {"MINE"};
-    options.keys = keys;
-    options.workdir = dir_.path();
-    return RunTavilu(options);
-  }
+  RunResult Run(const std::string& keys) { return RunTavilu(OptionsIn(dir_, {"MINE"}, keys)); }
 
   TempDir dir_;
 };

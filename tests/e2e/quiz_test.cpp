@@ -94,10 +94,7 @@ class QuizEndToEnd : public RealPinyinTest {
 
   RunResult Run(const std::vector<std::string>& args, const std::string& keys,
                 const std::string& clock = "", const std::string& adapter = "vga") {
-    RunOptions options;
-    options.args = args;
-    options.keys = keys;
-    options.workdir = dir_.path();
+    RunOptions options = OptionsIn(dir_, args, keys);
     if (!clock.empty()) options.env["TAVILU_CLOCK"] = clock;
     options.env["TAVILU_ADAPTER"] = adapter;
     return RunTavilu(options);
@@ -276,20 +273,10 @@ TEST_F(QuizEndToEnd, ClosingOrASignalInAQuizSavesTheAnswersSoFar) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteWholeFile(dir.File("MINE.DAT"), start);
-    RunOptions options;
-    options.args = {"-q4", "MINE"};
-    options.keys = c.keys;
-    options.workdir = dir.path();
+    RunOptions options = OptionsIn(dir, {"-q4", "MINE"}, c.keys);
     options.env["TAVILU_CLOCK"] = ClockFor(2);  // TypeReading: Enter ends each attempt
-    RunResult run;
-    if (c.signal != 0) {
-      RunningTavilu running = StartTavilu(options);
-      ASSERT_TRUE(WaitForFile(dir.File("waiting.png"), 30));
-      kill(running.pid, c.signal);
-      run = WaitTavilu(running);
-    } else {
-      run = RunTavilu(options);
-    }
+    const RunResult run =
+        c.signal != 0 ? RunTaviluSignalledAt(options, "waiting", c.signal) : RunTavilu(options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const DatasetContents saved = ParseDatasetBytes(ReadWholeFile(dir.File("MINE.DAT")));
     EXPECT_EQ(saved.header[2], 1) << "QuizCounter";

@@ -34,11 +34,7 @@ std::string KnownEntry() {
 class StartupTest : public ::testing::Test {
  protected:
   RunOptions Options(std::vector<std::string> args, std::string keys = "") {
-    RunOptions options;
-    options.args = std::move(args);
-    options.keys = std::move(keys);
-    options.workdir = dir_.path();
-    return options;
+    return OptionsIn(dir_, std::move(args), std::move(keys));
   }
 
   TempDir dir_;
@@ -158,17 +154,9 @@ TEST_F(StartupTest, EveryWayOutSaves) {
     std::string stored = Dataset(1, 1, KnownEntry());
     stored.replace(14, 2, Word(7));
     WriteWholeFile(dir.File("MINE.DAT"), stored);
-    RunOptions options = Options({"MINE"}, c.keys);
-    options.workdir = dir.path();
-    RunResult run;
-    if (c.signal != 0) {
-      RunningTavilu running = StartTavilu(options);
-      ASSERT_TRUE(WaitForFile(dir.File("waiting.png"), 30));
-      kill(running.pid, c.signal);
-      run = WaitTavilu(running);
-    } else {
-      run = RunTavilu(options);
-    }
+    const RunOptions options = OptionsIn(dir, {"MINE"}, c.keys);
+    const RunResult run =
+        c.signal != 0 ? RunTaviluSignalledAt(options, "waiting", c.signal) : RunTavilu(options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")),
               Dataset(1, 1, KnownEntry()).replace(14, 2, Word(1)));
@@ -182,9 +170,7 @@ TEST_F(StartupTest, QuizOnlyRunsShowNoMenuAndSave) {
        {std::vector<std::string>{"-n3", "MINE"}, {"-q4", "MINE"}}) {
     TempDir dir;
     WriteWholeFile(dir.File("MINE.DAT"), Dataset(1, 1, KnownEntry()));
-    RunOptions options = Options(args);
-    options.workdir = dir.path();
-    const RunResult run = RunTavilu(options);
+    const RunResult run = RunTavilu(OptionsIn(dir, args));
     EXPECT_EQ(run.exit_code, 0) << args[0] << ": " << run.err;
     EXPECT_TRUE(PathExists(dir.File("MINE.DAT.bak"))) << args[0];
   }

@@ -55,10 +55,7 @@ class UtilitiesEndToEnd : public RealPinyinTest {
   }
 
   RunResult Run(const std::string& keys, const std::string& adapter = "vga") {
-    RunOptions options;
-    options.args = {"MINE"};
-    options.keys = keys;
-    options.workdir = dir_.path();
+    RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
     options.env["TAVILU_ADAPTER"] = adapter;
     return RunTavilu(options);
   }
@@ -424,10 +421,7 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   const std::vector<Row> original = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
   ASSERT_EQ(original.size(), 9u);
 
-  RunOptions options;
-  options.args = {"--export", "cards.tsv", "MINE"};
-  options.workdir = dir_.path();
-  RunResult run = RunTavilu(options);
+  RunResult run = RunTavilu(OptionsIn(dir_, {"--export", "cards.tsv", "MINE"}));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "9 entries of MINE.DAT written to cards.tsv\n");
   const std::string cards = ReadWholeFile(dir_.File("cards.tsv"));
@@ -440,11 +434,7 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
 
   // Into a new dataset (an empty file), with no question asked.
   WriteWholeFile(dir_.File("NEW.DAT"), "");
-  RunOptions again;
-  again.args = {"NEW"};
-  again.keys = "83cards.tsv<Enter><Enter><shot done>x99";
-  again.workdir = dir_.path();
-  run = RunTavilu(again);
+  run = RunTavilu(OptionsIn(dir_, {"NEW"}, "83cards.tsv<Enter><Enter><shot done>x99"));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Shot("done")[27], "7 new characters and 9 new phrases added!");
   const std::vector<Row> back = SavedRows(ReadWholeFile(dir_.File("NEW.DAT")));
@@ -458,12 +448,10 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   }
 
   // A file that cannot be written: status 1, a message, the old file intact.
-  options.args = {"--export", "no/such/folder/cards.tsv", "MINE"};
-  run = RunTavilu(options);
+  run = RunTavilu(OptionsIn(dir_, {"--export", "no/such/folder/cards.tsv", "MINE"}));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("Can't write no/such/folder/cards.tsv"), std::string::npos) << run.err;
-  options.args = {"--export", "MINE.DAT", "MINE"};
-  run = RunTavilu(options);
+  run = RunTavilu(OptionsIn(dir_, {"--export", "MINE.DAT", "MINE"}));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(SavedRows(ReadWholeFile(dir_.File("MINE.DAT"))).size(), 9u) << "never over the dataset";
 }

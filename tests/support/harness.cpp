@@ -185,9 +185,26 @@ RunResult WaitTavilu(RunningTavilu& running) {
   return result;
 }
 
+RunOptions OptionsIn(const TempDir& dir, std::vector<std::string> args, std::string keys) {
+  RunOptions options;
+  options.args = std::move(args);
+  options.keys = std::move(keys);
+  options.workdir = dir.path();
+  return options;
+}
+
 RunResult RunTavilu(const RunOptions& options) {
   RunningTavilu running = StartTavilu(options);
   return WaitTavilu(running);
+}
+
+RunResult RunTaviluSignalledAt(const RunOptions& options, const std::string& shot, int signal) {
+  RunningTavilu running = StartTavilu(options);
+  const bool reached = WaitForFile(options.workdir + "/" + shot + ".png", running.timeout_s);
+  kill(running.pid, reached ? signal : SIGKILL);
+  RunResult result = WaitTavilu(running);
+  if (!reached) result.err += "\nthe run never reached <shot " + shot + ">";
+  return result;
 }
 
 bool WaitForFile(const std::string& path, int timeout_s) {

@@ -54,11 +54,18 @@ struct RunningTavilu {
   int timeout_s = 60;
 };
 
+// The options of a run in `dir` with the given arguments and key script.
+RunOptions OptionsIn(const TempDir& dir, std::vector<std::string> args, std::string keys = "");
+
 // The environment of every run: headless, the share folder of the source
 // tree, screenshots into the working folder, no display. options.env wins.
 RunningTavilu StartTavilu(const RunOptions& options);
 RunResult WaitTavilu(RunningTavilu& running);
 RunResult RunTavilu(const RunOptions& options);
+// Runs until the key script's screenshot `shot` (in the working folder)
+// appears, then sends the signal and waits for the end. A run that never gets
+// there is killed and its err says so.
+RunResult RunTaviluSignalledAt(const RunOptions& options, const std::string& shot, int signal);
 
 // Waits (up to timeout_s) until the file exists; true when it does.
 bool WaitForFile(const std::string& path, int timeout_s);
