@@ -97,6 +97,25 @@ ChoiceList EntryChoices(const int* list, int n, int right) {
   return choices;
 }
 
+// Puts entry e at distance d into slot j of a nearest-first list of m slots;
+// the later ones move down one and the last falls out.
+template <typename Distance>
+void InsertNearest(int* list, Distance* distance, int m, int j, int e, Distance d) {
+  for (int s = m - 1; s > j; --s) {
+    list[s] = list[s - 1];
+    distance[s] = distance[s - 1];
+  }
+  list[j] = e;
+  distance[j] = d;
+}
+
+// How many of the m slots are filled, from the front.
+int FilledSlots(const int* list, int m) {
+  int filled = 0;
+  while (filled < m && list[filled] != kNoEntry) ++filled;
+  return filled;
+}
+
 int Clamp(int n) { return n < 0 ? 0 : (n > kMaxChoices ? kMaxChoices : n); }
 
 }  // namespace
@@ -151,16 +170,9 @@ int NearestSoundAlikes(int* list, int reading, int asked, int m) {
       ++j;  // stops by m - 1 at the latest, whose distance is above d
     }
     if (list[j] != kNoEntry && SameCode(CharTable[list[j]].Code, code)) continue;
-    for (int s = m - 1; s > j; --s) {
-      list[s] = list[s - 1];
-      distance[s] = distance[s - 1];
-    }
-    list[j] = e;
-    distance[j] = d;
+    InsertNearest(list, distance, m, j, e, d);
   }
-  int filled = 0;
-  while (filled < m && list[filled] != kNoEntry) ++filled;
-  return filled;
+  return FilledSlots(list, m);
 }
 
 PhraseKey PhraseSoundKey(int asked) {
@@ -272,16 +284,9 @@ int NearestPhrases(int* list, int asked, const PhraseKey& key, int count, int m)
     int j = 0;
     while (j < m && list[j] != kNoEntry && distance[j] <= d) ++j;
     if (j == m || !ReadsApart<SameWording>(e, asked, list, m)) continue;
-    for (int s = m - 1; s > j; --s) {
-      list[s] = list[s - 1];
-      distance[s] = distance[s - 1];
-    }
-    list[j] = e;
-    distance[j] = d;
+    InsertNearest(list, distance, m, j, e, d);
   }
-  int filled = 0;
-  while (filled < m && list[filled] != kNoEntry) ++filled;
-  return filled;
+  return FilledSlots(list, m);
 }
 
 int RandomFill(int* list, int from, int n, int asked, int count, ChoiceTest differs) {
