@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -292,7 +294,11 @@ TAVILU_FUZZ_TARGET(printer_fonts) {
   DatasetName = "FUZZ.DAT";
 
   const std::string print_file = FuzzFolder() + "/PRINT.OUT";
-  FUZZ_CHECK(print_file.size() < 59);  // the file name field's room
+  if (print_file.size() >= 59) {  // the room of the file name field
+    std::fprintf(stderr, "fuzz: %s is too long a name to type; set a shorter TMPDIR\n",
+                 print_file.c_str());
+    std::exit(2);
+  }
   const std::string keys = "F" + print_file + "\r";
   QueueKeys(keys.c_str(), static_cast<int>(keys.size()));
   const int started = StartPrintJob();
