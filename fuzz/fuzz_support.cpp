@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "data/dataset.h"
 #include "fuzz_target.h"
@@ -112,6 +113,26 @@ DosFile* OpenFuzzFile(const char* name, const std::uint8_t* data, std::size_t si
     std::exit(2);
   }
   return file;
+}
+
+std::uint8_t FuzzFont::At(std::int64_t p) const {
+  if (p < 0 || p >= length || static_cast<std::uint64_t>(p) >= stored) return 0;
+  return inverted ? static_cast<std::uint8_t>(~start[p]) : start[p];
+}
+
+FuzzFont MakeFuzzFont(std::int64_t length, const std::uint8_t* start, std::size_t size,
+                      bool inverted) {
+  const std::size_t stored =
+      static_cast<std::int64_t>(size) < length ? size : static_cast<std::size_t>(length);
+  return {length, start, stored, inverted};
+}
+
+void WriteFuzzFont(const char* name, const FuzzFont& font) {
+  std::vector<std::uint8_t> bytes(font.start, font.start + font.stored);
+  if (font.inverted) {
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(~b);
+  }
+  WriteFuzzFile(name, bytes.data(), bytes.size(), font.length);
 }
 
 namespace {

@@ -67,6 +67,26 @@ DosFile* OpenFuzzFile(const char* name, const std::uint8_t* data, std::size_t si
 // read past the queued keys (QueueKeys) throws QuitRequest.
 void StartFuzzGraphics();
 
+// A font file of a length the fuzzer chooses: its first `stored` bytes taken
+// from the input (each inverted when `inverted`, so that two fonts written
+// from the same bytes differ), zeros after them up to `length`.
+struct FuzzFont {
+  std::int64_t length;
+  const std::uint8_t* start;
+  std::size_t stored;  // at most length
+  bool inverted;
+
+  // The file's byte at p; 0 outside the file and past the stored bytes.
+  std::uint8_t At(std::int64_t p) const;
+};
+
+// A FuzzFont of `length` bytes that starts with the first of the `size`
+// bytes at `start` (all of them when the file is long enough).
+FuzzFont MakeFuzzFont(std::int64_t length, const std::uint8_t* start, std::size_t size,
+                      bool inverted);
+// WriteFuzzFile of the font as FuzzFolder()/name.
+void WriteFuzzFont(const char* name, const FuzzFont& font);
+
 // The input read from its front: fixed-size fields first, then the rest.
 class FuzzInput {
  public:

@@ -11,36 +11,15 @@
 #include "screen/glyph_fonts.h"
 
 #include <cstring>
-#include <vector>
 
 #include "data/dataset.h"
 #include "fuzz_target.h"
 
 namespace {
 
-struct FontFile {
-  std::int64_t length;
-  const std::uint8_t* start;  // the first `stored` bytes; zeros after them
-  std::size_t stored;
-  bool inverted;
-
-  std::uint8_t At(std::int64_t p) const {
-    if (p < 0 || p >= length || static_cast<std::uint64_t>(p) >= stored) return 0;
-    return inverted ? static_cast<std::uint8_t>(~start[p]) : start[p];
-  }
-};
-
-void Write(const char* name, const FontFile& font) {
-  std::vector<std::uint8_t> bytes(font.start, font.start + font.stored);
-  if (font.inverted) {
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(~b);
-  }
-  WriteFuzzFile(name, bytes.data(), bytes.size(), font.length);
-}
-
 // The glyph MainGlyph gives is that of the main font at the code's glyph
 // number, or blank outside the font.
-void CheckMainGlyph(const std::uint8_t* code, const FontFile& main) {
+void CheckMainGlyph(const std::uint8_t* code, const FuzzFont& main) {
   const std::uint8_t* glyph = MainGlyph(code);
   FUZZ_CHECK(glyph != nullptr);
   const bool gb = code[0] >= 0xA1 && code[0] <= 0xFE && code[1] >= 0xA1 && code[1] <= 0xFE;
@@ -65,18 +44,10 @@ TAVILU_FUZZ_TARGET(glyph_fonts) {
   std::size_t code_bytes = 0;
   const std::uint8_t* codes = input.TakeBytes(2 * code_count, &code_bytes);
   const std::size_t stored = input.rest_size();
-  const FontFile jianti{jianti_length, input.rest(),
-                        static_cast<std::int64_t>(stored) < jianti_length
-                            ? stored
-                            : static_cast<std::size_t>(jianti_length),
-                        false};
-  const FontFile fanti{fanti_length, input.rest(),
-                       static_cast<std::int64_t>(stored) < fanti_length
-                           ? stored
-                           : static_cast<std::size_t>(fanti_length),
-                       true};
-  Write("CCLIB.16", jianti);
-  Write("CCLIBF.16", fanti);
+  const FuzzFont jianti = MakeFuzzFont(jianti_length, input.rest(), stored, false);
+  const FuzzFont fanti = MakeFuzzFont(fanti_length, input.rest(), stored, true);
+  WriteFuzzFont("CCLIB.16", jianti);
+  WriteFuzzFont("CCLIBF.16", fanti);
 
   const std::int16_t saved_font = Header.MainFont;
   Header.MainFont = static_cast<std::int16_t>(flags & 1);
@@ -86,7 +57,7 @@ TAVILU_FUZZ_TARGET(glyph_fonts) {
 
   const int swaps = (flags >> 1) & 3;
   for (int round = 0; round <= swaps; ++round) {
-    const FontFile& main = fanti_main ? fanti : jianti;
+    const FuzzFont& main = fanti_main ? fanti : jianti;
     for (std::size_t k = 0; k + 1 < code_bytes; k += 2) {
       CheckMainGlyph(codes + k, main);
       DrawGlyphAt(0, 1, codes + k);

@@ -37,36 +37,11 @@
 
 namespace {
 
-struct FontFile {
-  std::int64_t length;
-  const std::uint8_t* start;  // the first `stored` bytes; zeros after them
-  std::size_t stored;
-  bool inverted;
-
-  std::uint8_t At(std::int64_t p) const {
-    if (p < 0 || p >= length || static_cast<std::uint64_t>(p) >= stored) return 0;
-    return inverted ? static_cast<std::uint8_t>(~start[p]) : start[p];
-  }
-  // Byte i of record r of `size` bytes. Records past the file's end, and
-  // those past the 32-bit record numbers, are blank.
-  std::uint8_t Record(std::int64_t r, int size, int i) const {
-    if (r < 0 || r >= length / size || r >= std::numeric_limits<std::int32_t>::max()) return 0;
-    return At(r * size + i);
-  }
-};
-
-FontFile Font(std::int64_t length, const std::uint8_t* start, std::size_t stored, bool inverted) {
-  return {length, start,
-          static_cast<std::int64_t>(stored) < length ? stored : static_cast<std::size_t>(length),
-          inverted};
-}
-
-void Write(const char* name, const FontFile& font) {
-  std::vector<std::uint8_t> bytes(font.start, font.start + font.stored);
-  if (font.inverted) {
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(~b);
-  }
-  WriteFuzzFile(name, bytes.data(), bytes.size(), font.length);
+// Byte i of record r of `size` bytes. Records past the file's end, and those
+// past the 32-bit record numbers, are blank.
+std::uint8_t RecordByte(const FuzzFont& font, std::int64_t r, int size, int i) {
+  if (r < 0 || r >= font.length / size || r >= std::numeric_limits<std::int32_t>::max()) return 0;
+  return font.At(r * size + i);
 }
 
 // A line's dots, column by column: bit r of a column is the dot of row r
@@ -90,11 +65,11 @@ std::int64_t Record24(const std::uint8_t* code, std::int64_t length) {
 
 // Record r of a font of 24-dot columns, `columns` columns of 3 bytes (the top
 // dot of each byte its most significant bit), appended to out.
-void AddColumnRecord(const FontFile& font, std::int64_t r, int size, int columns, Columns* out) {
+void AddColumnRecord(const FuzzFont& font, std::int64_t r, int size, int columns, Columns* out) {
   for (int c = 0; c < columns; ++c) {
     std::uint32_t column = 0;
     for (int row = 0; row < 24; ++row) {
-      if ((font.Record(r, size, 3 * c + row / 8) >> (7 - row % 8)) & 1) column |= 1u << row;
+      if ((RecordByte(font, r, size, 3 * c + row / 8) >> (7 - row % 8)) & 1) column |= 1u << row;
     }
     out->push_back(column);
   }
@@ -102,8 +77,8 @@ void AddColumnRecord(const FontFile& font, std::int64_t r, int size, int columns
 
 // The first line as the printer should print it, from the font files and the
 // 16x16 main glyphs.
-Columns ExpectedLine(int type, const std::uint8_t* text, const FontFile& chinese,
-                     const FontFile& ascii) {
+Columns ExpectedLine(int type, const std::uint8_t* text, const FuzzFont& chinese,
+                     const FuzzFont& ascii) {
   Columns out;
   for (std::size_t i = 0; text[i] != 0;) {
     const bool wide = text[i] >= 0x80;
@@ -148,7 +123,7 @@ Columns ExpectedLine(int type, const std::uint8_t* text, const FontFile& chinese
         for (int c = 0; c < 8; ++c) {
           std::uint32_t column = 0;
           for (int row = 0; row < 16; ++row) {
-            if ((ascii.Record(ascii_record, 16, 2 * c + row / 8) >> (7 - row % 8)) & 1) {
+            if ((RecordByte(ascii, ascii_record, 16, 2 * c + row / 8) >> (7 - row % 8)) & 1) {
               column |= 1u << row;
             }
           }
@@ -276,10 +251,10 @@ TAVILU_FUZZ_TARGET(printer_fonts) {
   std::vector<std::uint8_t> text(text_start, text_start + text_bytes);
   text.push_back(0);
   const std::size_t stored = input.rest_size();
-  const FontFile chinese = Font(chinese_length, input.rest(), stored, false);
-  const FontFile ascii = Font(ascii_length, input.rest(), stored, true);
-  Write(fanti ? "CCLIBF.24" : "CCLIB.24", chinese);
-  Write(type == kPrinterEpson9 ? "ASCII.16" : "ASCII.24", ascii);
+  const FuzzFont chinese = MakeFuzzFont(chinese_length, input.rest(), stored, false);
+  const FuzzFont ascii = MakeFuzzFont(ascii_length, input.rest(), stored, true);
+  WriteFuzzFont(fanti ? "CCLIBF.24" : "CCLIB.24", chinese);
+  WriteFuzzFont(type == kPrinterEpson9 ? "ASCII.16" : "ASCII.24", ascii);
 
   const std::int16_t saved_font = Header.MainFont;
   const std::int16_t saved_type = Header.PrinterType;
@@ -287,8 +262,8 @@ TAVILU_FUZZ_TARGET(printer_fonts) {
   Header.PrinterType = static_cast<std::int16_t>(type);
   if (type == kPrinterEpson9) {
     // The 9-pin prints the screen's glyphs.
-    Write("CCLIB.16", chinese);
-    Write("CCLIBF.16", chinese);
+    WriteFuzzFont("CCLIB.16", chinese);
+    WriteFuzzFont("CCLIBF.16", chinese);
     FUZZ_CHECK(OpenFonts(nullptr).empty());
   }
   DatasetName = "FUZZ.DAT";
