@@ -24,16 +24,17 @@
 #include "print/print_job.h"
 #include "print/printer_buffer.h"
 #include "screen/glyph_fonts.h"
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
 #include "util/listing.h"
 
 namespace {
 
-// The starter dataset (300 entries) with the printer type set.
+// The starter dataset (300 entries) with the printer type (header word 12)
+// set.
 std::string StarterWithPrinter(int printer_type) {
   std::string bytes = ReadWholeFile(SharePath("STARTER.DAT"));
-  bytes[24] = static_cast<char>(printer_type & 0xFF);
-  bytes[25] = static_cast<char>((printer_type >> 8) & 0xFF);
+  bytes.replace(2 * 12, 2, Word(printer_type));
   return bytes;
 }
 
@@ -210,6 +211,21 @@ TEST_F(PrintEndToEnd, AnExistingPrintFileIsOverwrittenOnlyOnYes) {
   EXPECT_GT(other.size(), 1000u);
   EXPECT_EQ(other.substr(0, 10), std::string("\x1b\x40\x1b\x21\x10\x1b\x33\x01\x0d\x0a"));
   EXPECT_TRUE(ReadWholeFile(dir_.File("list.OUT")) == other);
+}
+
+// On the 90 columns of a Hercules screen a name too long for the question to
+// follow it is shown by its end, and Y overwrites that file.
+TEST_F(PrintEndToEnd, ALongNameKeepsTheQuestionOnTheRowOfAHerculesScreen) {
+  WriteWholeFile(dir_.File("MINE.DAT"), StarterWithPrinter(kPrinterEpson24));
+  const std::string name = std::string(30, 'a') + std::string(20, 'b');
+  WriteWholeFile(dir_.File(name + ".OUT"), "old");
+  const RunResult run =
+      Run("8233<Enter>f" + name + "<Enter><shot exists>y99", {{"TAVILU_ADAPTER", "herc"}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Shot("exists")[20], "..." + std::string(20, 'a') + std::string(20, 'b') +
+                                    ".OUT  Already exists, Overwrite? (Y/N/Cancel)");
+  EXPECT_EQ(ReadWholeFile(dir_.File(name + ".OUT")).substr(0, 10),
+            std::string("\x1b\x40\x1b\x21\x10\x1b\x33\x20\x0d\x0a"));
 }
 
 // The printer port (TAVILU_PRINTER) with faults: two initialises fail, then

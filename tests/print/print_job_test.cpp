@@ -59,6 +59,15 @@ class PrintJob : public PrintTest {
   }
 
   static std::string LineText(int i) { return "#  " + std::to_string(i) + " line " + Char(i % 90); }
+
+  // The narrow cursor: a highlight line under the cell, inside the screen.
+  static bool NarrowCursorShownAt(int col, int row) {
+    const Framebuffer& fb = Shown();
+    for (int x = 8 * col; x < 8 * col + 8; ++x) {
+      if (x >= fb.width || fb.At(x, 16 * row + 16) != kHl) return false;
+    }
+    return true;
+  }
 };
 
 // 120 lines: page 1 holds LinesPerPage lines, every later page the header and
@@ -153,6 +162,12 @@ TEST_F(PrintJob, PrintFileNamesAndTheExistingFileQuestion) {
   const std::string a = Rendered(RenderEpson24, "a");
   EndPrintJob();
   EXPECT_EQ(FileBytes("list.OUT"), kEpson24SetUp + a + kEpsonClosing);
+  // A file that cannot be made (its folder is missing) asks for another name.
+  Queue("Fnowhere/list\rthere\r");
+  ASSERT_EQ(StartPrintJob(), 0);
+  EndPrintJob();
+  EXPECT_FALSE(std::filesystem::exists("nowhere"));
+  EXPECT_EQ(FileBytes("there.OUT"), kEpson24SetUp + kEpsonClosing);
   // An empty name gives the job up.
   Queue("F\r");
   EXPECT_EQ(StartPrintJob(), 1);
@@ -166,6 +181,7 @@ TEST_F(PrintJob, TheQuestionStandsBehindTheName) {
   Queue("Flist\r");
   EXPECT_THROW(StartPrintJob(), QuitRequest);
   EXPECT_EQ(AsciiRow(Shown(), MessageRow), "list.OUT  Already exists, Overwrite? (Y/N/Cancel)");
+  EXPECT_TRUE(NarrowCursorShownAt(8 + 42, MessageRow));
   EXPECT_EQ(FileBytes("list.OUT"), "old");
 
   // A name too long for the row is shown by its end, so that the question
@@ -177,6 +193,8 @@ TEST_F(PrintJob, TheQuestionStandsBehindTheName) {
   EXPECT_THROW(StartPrintJob(), QuitRequest);
   EXPECT_EQ(AsciiRow(Shown(), MessageRow), "..." + std::string(10, 'a') + std::string(20, 'b') +
                                                ".OUT  Already exists, Overwrite? (Y/N/Cancel)");
+  // The cursor after the question stands in the row's last column.
+  EXPECT_TRUE(NarrowCursorShownAt(37 + 42, MessageRow));
 }
 
 TEST_F(PrintJob, UnknownPrinterTypeStartsNoJob) {
