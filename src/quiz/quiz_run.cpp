@@ -22,7 +22,17 @@ constexpr int kAnswerPause_s = 1;
 constexpr int kLastWrongPause_s = 3;
 constexpr int kAttempts = 3;
 
-bool HasMeaning(const CharEntry& e) { return std::strchr(e.Text, '=') != nullptr; }
+// A phrase entry: its text has "=" and, after the first one, a meaning. A
+// word taken from the suggestions and left without its meaning ("__国=")
+// would be asked with nothing to go on, or offered as a blank choice.
+bool HasMeaning(const CharEntry& e) {
+  const char* meaning = std::strchr(e.Text, '=');
+  if (meaning == nullptr) return false;
+  while (*++meaning != '\0') {
+    if (*meaning != ' ' && *meaning != '\t') return true;
+  }
+  return false;
+}
 
 // A line said over the caller's screen where the lesson prompt goes, for two
 // seconds.

@@ -15,4 +15,4 @@ int LessonNumberOf(const char* typed);
 
 // What a quiz says when fewer than two entries can be asked.
 constexpr char kTooFewEntries[] = "Too few entries for a quiz!!";
-constexpr char kTooFewPhrases[] = "Too few entries with \"=\" for this quiz!!";
+constexpr char kTooFewPhrases[] = "Too few entries with \"=\" and a meaning for this quiz!!";

@@ -201,6 +201,11 @@ TEST_F(QuizRunTest, FewerThanTwoCandidatesAskNothing) {
       {kTypeReading, {{MA, "ma1", "__=one"}}, kTooFewEntries},
       {kPickMeaning, {{MA, "ma1", "__=one"}, {BA, "ba1", "no meaning"}}, kTooFewPhrases},
       {kPickPhrase, {}, kTooFewEntries},  // no entries at all: not a matter of meanings
+      // A word left without its meaning, or with blanks only, is no phrase
+      // entry: it would be asked with no meaning, or shown as a blank choice.
+      {kPickMeaning, {{MA, "ma1", "__=one"}, {BA, "ba1", "__\xB0\xCB="}}, kTooFewPhrases},
+      {kPickPhrase, {{MA, "ma1", "__=one"}, {BA, "ba1", "__= \t"}}, kTooFewPhrases},
+      {kPickFill, {{MA, "ma1", "__="}, {BA, "ba1", "__=two"}}, kTooFewPhrases},
   };
   for (const Case& c : cases) {
     BuildCharTable(c.rows);
