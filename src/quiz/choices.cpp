@@ -135,6 +135,11 @@ std::string PhraseOf(const CharEntry& entry, const std::uint8_t* code) {
     phrase.append(t + i, n);
     i += n;
   }
+  // A text that is only a meaning ("=good") gives it to the character
+  // alone, which then stands for the phrase in a question or a choice.
+  if (phrase.find_first_not_of(" \t") == std::string::npos) {
+    phrase.assign(reinterpret_cast<const char*>(code), 2);
+  }
   return phrase;
 }
 

@@ -356,6 +356,12 @@ TEST_F(ChoicesTest, PhraseAndMeaningOfAText) {
   EXPECT_EQ(PhraseOf(CharTable[1]), "no blank");
   EXPECT_STREQ(MeaningOf(CharTable[1]), "");
   EXPECT_FALSE(PhraseHasBlank(CharTable[2])) << "a blank in the meaning is none of the phrase";
+
+  // A meaning without a phrase is the character's own: its phrase is the
+  // character alone, never a blank choice or a blank question.
+  BuildCharTable({{MA, "ma1", "=horse"}, {BA, "ba1", " =eight"}});
+  EXPECT_EQ(PhraseOf(CharTable[0]), MA);
+  EXPECT_EQ(PhraseOf(CharTable[1]), BA) << "blanks are no phrase either";
 }
 
 }  // namespace
