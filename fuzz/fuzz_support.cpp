@@ -150,11 +150,7 @@ class NoKeys : public Backend {
 
 }  // namespace
 
-void StartFuzzGraphics() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  UseBackend(std::make_unique<NoKeys>());
+void RestartFuzzGraphics() {
   SelectAdapter(Adapter::kVga);
   Header.ForegroundColor = 15;
   Header.BackgroundColor = 1;
@@ -163,6 +159,14 @@ void StartFuzzGraphics() {
     std::fprintf(stderr, "fuzz: graphics do not start\n");
     std::exit(2);
   }
+}
+
+void StartFuzzGraphics() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  UseBackend(std::make_unique<NoKeys>());
+  RestartFuzzGraphics();
 }
 
 std::uint64_t FuzzInput::Take(int n) {

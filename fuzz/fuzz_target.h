@@ -66,6 +66,8 @@ DosFile* OpenFuzzFile(const char* name, const std::uint8_t* data, std::size_t si
 // Graphics started once on the VGA adapter over a backend without keys: a key
 // read past the queued keys (QueueKeys) throws QuitRequest.
 void StartFuzzGraphics();
+// VGA graphics started again after a target that closed them.
+void RestartFuzzGraphics();
 
 // A font file of a length the fuzzer chooses: its first `stored` bytes taken
 // from the input (each inverted when `inverted`, so that two fonts written
