@@ -105,6 +105,11 @@ TEST_F(PrintJob, HeaderHoldsTheNameAndTheDateWithinItsText) {
   } cases[] = {
       {"MINE.DAT", 3, 7, 1992, "Tavilu Database: MINE.DAT       3/7/92"},
       {"words.dat", 12, 31, 2005, "Tavilu Database: words.dat       12/31/5"},
+      // 59 bytes with the name whole; one more and the name keeps its end.
+      {std::string(23, 'n') + ".DAT", 11, 22, 2026,
+       "Tavilu Database: " + std::string(23, 'n') + ".DAT       11/22/26"},
+      {std::string(24, 'n') + ".DAT", 11, 22, 2026,
+       "Tavilu Database: ..." + std::string(20, 'n') + ".DAT       11/22/26"},
       {"/home/learner/.local/share/tavilu/MYWORDS.DAT", 11, 22, 2026,
        "Tavilu Database: ...share/tavilu/MYWORDS.DAT       11/22/26"},
   };
