@@ -487,6 +487,15 @@ FilePinyin CheckFilePinyin(const std::string& rest) {
     result.text = window.substr(0, end);
   }
   result.reading = FindSyllable((result.text + "\t").c_str());
+  // The search matches a syllable as far as the shorter side goes: "hao"
+  // would find the line of whichever tone it met first, "ma1x" ma1. Only
+  // the whole syllable with its tone names a reading.
+  if (result.reading >= 0) {
+    const std::string whole = Trimmed(result.text) + "\t";
+    if (std::strncmp(ReadingSyllable(result.reading), whole.c_str(), whole.size()) != 0) {
+      result.reading = -1;
+    }
+  }
   result.bad = result.reading < 0;
   return result;
 }

@@ -268,6 +268,11 @@ TEST_F(Import, FilePinyin) {
       {"an empty rest", "", false, false, nullptr},
       {"a separator alone", " ", false, false, nullptr},
       {"not in the dictionary", " xyz1,x", true, true, nullptr},
+      // A syllable without its tone matches the lines of every tone, and the
+      // search would return whichever it met first: it names no reading.
+      {"no tone digit", " hao,x", true, true, nullptr},
+      {"more after the tone digit", " ma1x,x", true, true, nullptr},
+      {"a blank after the tone digit", " ma1 ,x", true, false, "ma1"},
       {"longer than seven bytes", " zhongguo1,x", true, true, nullptr},
       {"no comma: the rest is the pinyin", " guo2", true, false, "guo2"},
       {"no comma, trailing blanks", " guo2  ", true, false, "guo2"},
