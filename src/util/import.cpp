@@ -235,7 +235,14 @@ void ImportGbFile() {
 
     cleardevice();
     DrawTextAt(0, 0, "Adding: ");
-    AddLines(reader, lesson, &counts);
+    try {
+      AddLines(reader, lesson, &counts);
+    } catch (const QuitRequest&) {
+      // The window closed (or a quit signal) at a question: the entries
+      // added so far are saved, and the characters they are with them.
+      Header.CharacterCount = static_cast<std::int16_t>(Header.CharacterCount + counts.characters);
+      throw;
+    }
     char summary[96];
     if (counts.skipped == 0) {
       std::snprintf(summary, sizeof summary, "File read as %s.", encoding);

@@ -412,6 +412,23 @@ TEST_F(UtilitiesEndToEnd, AFullTableStopsTheImportAndKeepsWhatWasAdded) {
   EXPECT_EQ(saved.back().text, "n99");
 }
 
+TEST_F(UtilitiesEndToEnd, AQuitDuringAnImportSavesWhatWasAddedWithItsCounts) {
+  const std::string guo = "\xB9\xFA";
+  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes({{guo, FindSyllable("guo2\t"), 1, "__"}}));
+  // Two new characters, then the window is closed at the choice of 好's reading.
+  WriteWholeFile(dir_.File("words.gb"),
+                 "\xD6\xD0 zhong1,\xD6\xD0\xB9\xFA=China\n"      // 中 中国
+                 "\xD0\xD0 xing2,\xD0\xD0\xC8\xCB=pedestrian\n"  // 行 行人
+                 "\xBA\xC3 ,\xBA\xC3\xC8\xCB=good person\n");    // 好 好人
+  const RunResult run = Run("83words<Enter><Enter><shot choose><close>");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Shot("choose")[3],
+            "This character found several times in dictionary.  Please pick right one.");
+  const std::string saved = ReadWholeFile(dir_.File("MINE.DAT"));
+  EXPECT_EQ(HeaderWord(saved, 0), 3) << "the entries added before the close";
+  EXPECT_EQ(HeaderWord(saved, 1), 3) << "and the characters they are";
+}
+
 TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   const ImportList list = VocabularyList();
   WriteWholeFile(dir_.File("MINE.DAT"),
