@@ -4,6 +4,10 @@
 //   window-bench bare WIDTH HEIGHT
 //       a bare Xlib window of that size in the middle of the screen, filled
 //       with one colour at every expose; it stays until it is killed
+//   window-bench image WIDTH HEIGHT
+//       the same window showing an image of its size through shared memory
+//       (MIT-SHM), made and filled at the first expose, as a program that
+//       presents pixels of its own does (built where XShm is there)
 //   window-bench first-paint X Y -- COMMAND [ARG...]
 //       starts COMMAND and prints the milliseconds from its start until the
 //       screen's pixel at (X, Y) is no longer black (the root is black with
@@ -14,6 +18,11 @@
 // Both connect to $DISPLAY.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef WINDOW_BENCH_XSHM
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -32,7 +41,7 @@ double NowMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-int Bare(int width, int height) {
+int Bare(int width, int height, bool image) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "window-bench: no display\n");
@@ -49,13 +58,39 @@ int Bare(int width, int height) {
   XMapWindow(display, window);
   const GC gc = XCreateGC(display, window, 0, nullptr);
   XSetForeground(display, gc, blue);
+#ifdef WINDOW_BENCH_XSHM
+  XImage* picture = nullptr;
+  XShmSegmentInfo segment{};
+#endif
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type == Expose && event.xexpose.count == 0) {
+    if (event.type != Expose || event.xexpose.count != 0) continue;
+    if (!image) {
       XFillRectangle(display, window, gc, 0, 0, width, height);
       XFlush(display);
+      continue;
     }
+#ifdef WINDOW_BENCH_XSHM
+    if (picture == nullptr) {
+      picture =
+          XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                          ZPixmap, nullptr, &segment, width, height);
+      if (picture == nullptr) return 1;
+      segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(picture->bytes_per_line) * height,
+                             IPC_CREAT | 0600);
+      segment.shmaddr = picture->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+      segment.readOnly = False;
+      XShmAttach(display, &segment);
+      XSync(display, False);
+      shmctl(segment.shmid, IPC_RMID, nullptr);
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) XPutPixel(picture, x, y, blue);
+      }
+    }
+    XShmPutImage(display, window, gc, picture, 0, 0, 0, 0, width, height, False);
+    XSync(display, False);
+#endif
   }
 }
 
@@ -124,13 +159,19 @@ int FirstPaint(int x, int y, char** command) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "bare") == 0) {
-    return Bare(std::atoi(argv[2]), std::atoi(argv[3]));
+    return Bare(std::atoi(argv[2]), std::atoi(argv[3]), false);
   }
+#ifdef WINDOW_BENCH_XSHM
+  if (argc == 4 && std::strcmp(argv[1], "image") == 0) {
+    return Bare(std::atoi(argv[2]), std::atoi(argv[3]), true);
+  }
+#endif
   if (argc >= 6 && std::strcmp(argv[1], "first-paint") == 0 && std::strcmp(argv[4], "--") == 0) {
     return FirstPaint(std::atoi(argv[2]), std::atoi(argv[3]), argv + 5);
   }
   std::fprintf(stderr,
                "usage: window-bench bare WIDTH HEIGHT\n"
+               "       window-bench image WIDTH HEIGHT\n"
                "       window-bench first-paint X Y -- COMMAND [ARG...]\n");
   return 2;
 }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/sdl/window_manager.h"
 
 // As many bytes as the PC's keyboard buffer held keys; more are dropped.
 static constexpr std::size_t kTypeAheadBytes = 32;
@@ -254,6 +255,7 @@ class SdlBackend : public Backend {
         return false;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) surface_ = nullptr;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Repaint(true);
@@ -313,8 +315,32 @@ class SdlBackend : public Backend {
   }
 
   void ToggleFullScreen() {
+    if (covering_ || !WindowManagerRuns(window_)) {
+      ToggleCovering();
+      return;
+    }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Repaint(true);
+  }
+
+  // Full screen where no window manager would answer the request (SDL would
+  // then take the window for the display's size while it stays as it was,
+  // and the picture would be cut): the window itself is moved over the whole
+  // display, and back to where it was.
+  void ToggleCovering() {
+    if (!covering_) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) != 0) return;
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    }
+    covering_ = !covering_;
     Repaint(true);
   }
 
@@ -398,9 +424,12 @@ class SdlBackend : public Backend {
       BlitThroughArgb(surface, target);
       return;
     }
-    const bool resized = surface->w != surface_w_ || surface->h != surface_h_ ||
-                         target.w != target_.w || target.h != target_.h;
+    // A new surface (SDL makes one after every change of the window's size,
+    // even back to the same size) holds nothing yet.
+    const bool resized = surface != surface_ || surface->w != surface_w_ ||
+                         surface->h != surface_h_ || target.w != target_.w || target.h != target_.h;
     if (resized) {
+      surface_ = surface;
       surface_w_ = surface->w;
       surface_h_ = surface->h;
       target_ = target;
@@ -532,10 +561,15 @@ class SdlBackend : public Backend {
   int sent_width_ = 0;
   int sent_height_ = 0;
   std::array<Rgb, 16> sent_palette_{};
+  const SDL_Surface* surface_ = nullptr;  // the surface the picture was drawn into
   int surface_w_ = 0;
   int surface_h_ = 0;
   SDL_Rect target_{0, 0, 0, 0};
   std::vector<int> x_map_;  // window column -> framebuffer column
+  // Full screen without a window manager: the window covers the display, and
+  // windowed_ is where it was.
+  bool covering_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};
 };
 
 extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
