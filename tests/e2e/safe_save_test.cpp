@@ -7,36 +7,20 @@
 
 #include <string>
 
+#include "support/dataset_bytes.h"
 #include "support/harness.h"
 
 namespace {
 
-std::string Word(int value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-// A header with VGA colours that the start leaves as they are (15 on 1,
-// highlight 14), the given entry count and one character, then the entries'
-// bytes.
+// A dataset of one character with the given entries' bytes.
 std::string Dataset(int entries, const std::string& entry_bytes, int quiz_size = 10) {
-  int words[20] = {};
-  words[0] = entries;
-  words[1] = 1;
-  words[3] = quiz_size;
-  words[4] = 1;
-  words[8] = 15;
-  words[9] = 1;
-  words[10] = 14;
-  words[11] = 11;
-  std::string bytes;
-  for (int w : words) bytes += Word(w);
-  return bytes + entry_bytes;
+  return DatasetBytes({.entries = entries, .characters = 1, .quiz_size = quiz_size}, entry_bytes);
 }
 
 // An entry of 好 (BAC3), not known, with the given text.
 std::string Entry(const std::string& text) {
-  return std::string("\xBA\xC3\x05", 3) + Word(100) + Word(1) + Word(1) + Word(1) + Word(0) + text +
-         "\n";
+  return EntryBytes(
+      {.code = "\xBA\xC3", .reading = 100, .text = text, .right = 1, .wrong = 1, .last_right = 5});
 }
 
 const char kCannotSave[] = "\n\rDatabase file can't be saved in its folder!: ";
@@ -44,11 +28,7 @@ const char kCannotSave[] = "\n\rDatabase file can't be saved in its folder!: ";
 class SafeSaveTest : public ::testing::Test {
  protected:
   RunOptions Options(std::vector<std::string> args, std::string keys) {
-    RunOptions options;
-    options.args = std::move(args);
-    options.keys = std::move(keys);
-    options.workdir = dir_.path();
-    return options;
+    return OptionsIn(dir_, std::move(args), std::move(keys));
   }
 
   TempDir dir_;
@@ -109,8 +89,7 @@ TEST_F(SafeSaveTest, ALinkPlantedBesideTheDatasetIsNeverWrittenThrough) {
     ASSERT_EQ(
         symlink(dir.File("victim").c_str(), dir.File(std::string("MINE.DAT") + planted).c_str()),
         0);
-    RunOptions options = Options({"MINE"}, "9");
-    options.workdir = dir.path();
+    const RunOptions options = OptionsIn(dir, {"MINE"}, "9");
     const RunResult run = RunTavilu(options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(ReadWholeFile(dir.File("victim")), "someone else's file");
@@ -156,8 +135,7 @@ TEST_F(SafeSaveTest, ADamagedDatasetIsReportedAndItsBackupKept) {
     const std::string backup = Dataset(1, Entry("__=the last sound one"));
     WriteWholeFile(dir.File("MINE.DAT"), c.damaged);
     WriteWholeFile(dir.File("MINE.DAT.bak"), backup);
-    RunOptions options = Options({"MINE"}, "9");
-    options.workdir = dir.path();
+    const RunOptions options = OptionsIn(dir, {"MINE"}, "9");
     const RunResult run = RunTavilu(options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err,

@@ -1,0 +1,108 @@
+#include "support/x_server.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#ifdef TAVILU_TEST_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+bool XToolsInstalled() {
+  return access("/usr/bin/Xvfb", X_OK) == 0 && access("/usr/bin/xdotool", X_OK) == 0;
+}
+
+std::string WindowModulePath() {
+  const std::string binary = TAVILU_BINARY;
+  return binary.substr(0, binary.rfind('/') + 1) + "tavilu-sdl.so";
+}
+
+OwnXServer::OwnXServer(const std::string& screen) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+          "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char number[32] = {};
+  std::size_t got = 0;
+  while (got < sizeof number - 1) {
+    const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (number[got - 1] == '\n') break;
+  }
+  close(fds[0]);
+  if (got > 1 && number[got - 1] == '\n') display_ = ":" + std::string(number, got - 1);
+}
+
+OwnXServer::~OwnXServer() { End(); }
+
+void OwnXServer::End() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::string Xdotool(const std::string& display, const std::string& args) {
+  const std::string command = "DISPLAY=" + display + " xdotool " + args + " 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return "";
+  char line[256] = {};
+  const bool got = std::fgets(line, sizeof line, out) != nullptr;
+  pclose(out);
+  std::string text = got ? line : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string WaitForWindow(const std::string& display, const std::string& name, int timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  for (;;) {
+    std::string window = Xdotool(display, "search --name '" + name + "'");
+    if (!window.empty() || std::chrono::steady_clock::now() >= deadline) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+long ScreenPixel(const std::string& display, int x, int y) {
+#ifdef TAVILU_TEST_X11
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return -1;
+  long pixel = -1;
+  XImage* image =
+      XGetImage(connection, DefaultRootWindow(connection), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(connection);
+  return pixel;
+#else
+  (void)display;
+  (void)x;
+  (void)y;
+  return -1;
+#endif
+}
+
+bool WaitForPixel(const std::string& display, int x, int y, bool want_black, int timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  for (;;) {
+    const long pixel = ScreenPixel(display, x, y);
+    if (pixel >= 0 && (pixel == 0) == want_black) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
