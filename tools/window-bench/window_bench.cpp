@@ -5,9 +5,9 @@
 //       a bare Xlib window of that size in the middle of the screen, filled
 //       with one colour at every expose; it stays until it is killed
 //   window-bench image WIDTH HEIGHT
-//       the same window showing an image of its size through shared memory
-//       (MIT-SHM), made and filled at the first expose, as a program that
-//       presents pixels of its own does (built where XShm is there)
+//       the same window, black, showing an image of its size through shared
+//       memory (MIT-SHM), made and filled at the first expose, as a program
+//       that presents pixels of its own does (built where XShm is there)
 //   window-bench first-paint X Y -- COMMAND [ARG...]
 //       starts COMMAND and prints the milliseconds from its start until the
 //       screen's pixel at (X, Y) is no longer black (the root is black with
@@ -29,6 +29,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,8 +54,10 @@ int Bare(int width, int height, bool image) {
   const int y = (DisplayHeight(display, screen) - height) / 2;
   // The blue of the menu's background (VGA colour 1).
   const unsigned long blue = 0x0000AA;
-  const Window window =
-      XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 0, blue, blue);
+  // The bare window is its own background; the image's window shows black
+  // until the image is there.
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width,
+                                            height, 0, blue, image ? 0 : blue);
   XSelectInput(display, window, ExposureMask);
   XMapWindow(display, window);
   const GC gc = XCreateGC(display, window, 0, nullptr);
@@ -85,7 +89,12 @@ int Bare(int width, int height, bool image) {
       XSync(display, False);
       shmctl(segment.shmid, IPC_RMID, nullptr);
       for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) XPutPixel(picture, x, y, blue);
+        if (picture->bits_per_pixel == 32) {
+          auto* row = reinterpret_cast<std::uint32_t*>(picture->data + y * picture->bytes_per_line);
+          std::fill(row, row + width, static_cast<std::uint32_t>(blue));
+        } else {
+          for (int x = 0; x < width; ++x) XPutPixel(picture, x, y, blue);
+        }
       }
     }
     XShmPutImage(display, window, gc, picture, 0, 0, 0, 0, width, height, False);

@@ -24,9 +24,11 @@
 #include <dlfcn.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -429,6 +431,7 @@ class SdlBackend : public Backend {
     const bool resized = surface != surface_ || surface->w != surface_w_ ||
                          surface->h != surface_h_ || target.w != target_.w || target.h != target_.h;
     if (resized) {
+      Prefault(surface);
       surface_ = surface;
       surface_w_ = surface->w;
       surface_h_ = surface->h;
@@ -450,6 +453,21 @@ class SdlBackend : public Backend {
       const SDL_Rect band{target.x, target.y + top, target.w, bottom - top};
       SDL_UpdateWindowSurfaceRects(window_, &band, 1);
     }
+  }
+
+  // A new surface's memory (shared with the X server) is given its pages in
+  // one call rather than a page fault at a time as the rows are drawn; a
+  // kernel without the call leaves it to the faults.
+  static void Prefault(SDL_Surface* surface) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(surface->pixels) & ~(page - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(surface->pixels) +
+                    static_cast<std::uintptr_t>(surface->h) * surface->pitch;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)surface;
+#endif
   }
 
   // Black around the picture.
