@@ -61,11 +61,13 @@ class ShareStarterDat : public ::testing::Test {
   }
 };
 
-TEST_F(ShareStarterDat, HeaderIsANewDatasetsWithTheCounts) {
-  // The words as stored, before the load recounts KnownCount.
+TEST_F(ShareStarterDat, HeaderIsANewDatasetsWithTheCountsLevelAndColours) {
+  // The words as stored, before the load recounts KnownCount: the other form
+  // only where the forms differ, white on blue with yellow hot keys.
   const std::string file = ReadWholeFile(SharePath("STARTER.DAT"));
   ASSERT_GE(file.size(), 40u);
-  const std::map<int, int> expected = {{0, kEntries}, {1, kEntries}, {3, 10}, {4, 1}, {11, 11}};
+  const std::map<int, int> expected = {{0, kEntries}, {1, kEntries}, {3, 10},  {4, 1},  {6, 1},
+                                       {8, 15},       {9, 1},        {10, 14}, {11, 11}};
   for (int n = 0; n < kHeaderWords; ++n) {
     const int word = static_cast<std::int16_t>(static_cast<std::uint8_t>(file[2 * n]) |
                                                static_cast<std::uint8_t>(file[2 * n + 1]) << 8);

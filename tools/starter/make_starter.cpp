@@ -7,8 +7,12 @@
 // it: the reading is the TONEPY.DIC line of the syllable (which must list the
 // character; with no syllable, the character's first line), the text has the
 // character written "__", FirstSoundAlike is the editor's, 0 right and 1
-// wrong. The header is a new dataset's with the two counts. Any line that
-// cannot be placed ends the run with a message and no dataset.
+// wrong. The header is a new dataset's with the two counts, except that a
+// learner's first start looks as a set-up one would: the other form of a
+// character is shown only where the two forms differ (level 2 as the
+// configuration shows it), and white on blue with yellow hot keys (a screen
+// with fewer colours replaces them at start-up, as for any dataset). Any line
+// that cannot be placed ends the run with a message and no dataset.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +198,10 @@ bool FillTable(const char* list_path, const std::vector<ListEntry>& entries) {
   }
   Capacity = count;
   SetNewDatasetHeader();
+  Header.DifferenceLevel = 1;
+  Header.ForegroundColor = 15;
+  Header.BackgroundColor = 1;
+  Header.HighlightColor = 14;
 
   bool ok = true;
   std::set<std::pair<int, int>> characters;  // code, reading
