@@ -4,7 +4,9 @@
 // settings the header holds (quiz size, lesson, main font, difference level,
 // colours, printer type) and the entries' fields reach every screen that
 // shows or uses them. The run must start, end by saving, and leave a sound
-// dataset and its backup.
+// dataset and its backup. Before the run, --export writes the same file as
+// UTF-8 text, one line an entry the load keeps, which the run's import (item
+// 8, then 3) may read back.
 //
 // Input: 1 byte the adapter (taken modulo 5: VGA, EGA, EGA 64 KB, CGA,
 // Hercules), 1 byte n, n keys, then the dataset file. Each "/" key is typed as
@@ -13,6 +15,7 @@
 // as 11.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +31,7 @@
 #include "platform/framebuffer.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "util/export.h"
 
 namespace {
 
@@ -42,6 +46,38 @@ const std::string& RunFolder() {
     return path;
   }();
   return folder;
+}
+
+// Whether the bytes are UTF-8: each sequence the shortest form of a code
+// point up to U+10FFFF and no surrogate.
+bool IsUtf8(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned c = *p++;
+    if (c < 0x80) continue;
+    const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+    if (more < 0 || c > 0xF4 || end - p < more) return false;
+    unsigned code = c & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      code = code << 6 | (p[k] & 0x3F);
+    }
+    p += more;
+    const unsigned least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+std::string ReadAll(const char* name) {
+  std::string text;
+  std::FILE* in = std::fopen(name, "rb");
+  FUZZ_CHECK(in != nullptr);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  std::fclose(in);
+  return text;
 }
 
 void EmptyRunFolder() {
@@ -87,8 +123,14 @@ TAVILU_FUZZ_TARGET(session) {
   UseVirtualClock(700000000);
   SelectAdapter(adapter);
 
+  FUZZ_CHECK(RunExport("EXPORT.TSV", "FUZZ.DAT") == 0);
+  const std::string exported = ReadAll("EXPORT.TSV");
+
   const StartUpResult started = StartUp("FUZZ.DAT");
   FUZZ_CHECK(started.ok);
+  // The header lines, then one line an entry.
+  FUZZ_CHECK(IsUtf8(exported));
+  FUZZ_CHECK(std::count(exported.begin(), exported.end(), '\n') == 3 + Header.EntryCount);
   ClearQueuedKeys();
   QueueKeys(reinterpret_cast<const char*>(keys.data()), static_cast<int>(keys.size()));
   try {
