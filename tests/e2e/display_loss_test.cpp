@@ -2,6 +2,7 @@
 // that server goes away in the middle of the learner's typing, the program
 // saves what was typed, says so, and ends, as on SIGHUP.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,12 +28,16 @@ TEST(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   RunOptions options;
   options.args = {"MINE"};
   options.workdir = dir.path();
-  options.env = {{"TAVILU_VIDEO", "sdl"}, {"DISPLAY", server.display()}};
+  options.env = {
+      {"TAVILU_VIDEO", "sdl"}, {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
   options.timeout_s = 60;
   RunningTavilu running = StartTavilu(options);
 
   const std::string window = WaitForWindow(server.display(), "MINE.DAT", 30);
-  ASSERT_FALSE(window.empty()) << "no window appeared";
+  if (window.empty()) {
+    kill(running.pid, SIGKILL);
+    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err;
+  }
   // The editor, 好 by its pinyin, a new entry, and a text being typed.
   Xdotool(server.display(), "windowfocus --sync " + window);
   Xdotool(server.display(), "type --delay 30 1hao30");

@@ -1,6 +1,8 @@
 // The real binary in a window on an X server of the test's own (Xvfb) that
-// runs no window manager: Alt+Enter still gives full screen and back.
+// runs no window manager: Alt+Enter still gives full screen and back; and a
+// display that does not answer is refused at start-up.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -23,11 +25,15 @@ TEST(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
   TempDir dir;
   WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
   RunOptions options = OptionsIn(dir, {"MINE"});
-  options.env = {{"TAVILU_VIDEO", "sdl"}, {"DISPLAY", server.display()}};
+  options.env = {
+      {"TAVILU_VIDEO", "sdl"}, {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
   RunningTavilu running = StartTavilu(options);
   const std::string& display = server.display();
   const std::string window = WaitForWindow(display, "MINE.DAT", 30);
-  ASSERT_FALSE(window.empty()) << "no window appeared";
+  if (window.empty()) {
+    kill(running.pid, SIGKILL);
+    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err;
+  }
 
   // The middle is in the picture at every size; the corner only at full screen.
   const int middle_x = 1000, middle_y = 750, corner_x = 60, corner_y = 1440;
@@ -47,6 +53,30 @@ TEST(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
   const RunResult run = WaitTavilu(running);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
+}
+
+TEST(Window, ADisplayThatCannotBeOpenedIsRefusedAtStartUp) {
+  if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
+  if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without the window";
+  // A display that was there and is gone: its number answers no more.
+  OwnXServer server;
+  const std::string gone = server.display();
+  ASSERT_FALSE(gone.empty()) << "Xvfb did not start";
+  server.End();
+
+  TempDir dir;
+  const std::string stored = DatasetBytes({}, "");
+  WriteWholeFile(dir.File("MINE.DAT"), stored);
+  RunOptions options = OptionsIn(dir, {"MINE"});
+  options.env = {{"TAVILU_VIDEO", "sdl"}, {"DISPLAY", gone}};
+  options.timeout_s = 30;
+  const RunResult run = RunTavilu(options);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("SDL: no display can be opened (DISPLAY=" + gone + ")\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("TAVILU_VIDEO: the sdl window cannot be opened"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "support/x_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <thread>
 
 #ifdef TAVILU_TEST_X11
@@ -22,28 +24,47 @@ std::string WindowModulePath() {
   return binary.substr(0, binary.rfind('/') + 1) + "tavilu-sdl.so";
 }
 
+// Started on a display number of its own choosing, drawn from far above the
+// low numbers where every other server on the machine that picks its own
+// (-displayfd) probes, taking over the probed numbers' socket files; a
+// number already taken makes Xvfb end, and another is drawn.
 OwnXServer::OwnXServer(const std::string& screen) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
+  std::mt19937 draw(
+      static_cast<unsigned>(getpid()) * 7919u +
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+    const std::string number =
+        std::to_string(std::uniform_int_distribution<int>(1000, 30000)(draw));
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, 2);
+      execl("/usr/bin/Xvfb", "Xvfb", (":" + number).c_str(), "-displayfd", fd.c_str(), "-screen",
+            "0", screen.c_str(), "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The number comes back once the server takes connections; nothing comes
+    // when it ends first.
+    char ready[32] = {};
+    std::size_t got = 0;
+    while (got < sizeof ready - 1) {
+      const ssize_t n = read(fds[0], ready + got, sizeof ready - 1 - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+      if (ready[got - 1] == '\n') break;
+    }
     close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-          "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
-    _exit(127);
+    if (got > 1 && ready[got - 1] == '\n') {
+      display_ = ":" + std::string(ready, got - 1);
+    } else {
+      End();
+    }
   }
-  close(fds[1]);
-  char number[32] = {};
-  std::size_t got = 0;
-  while (got < sizeof number - 1) {
-    const ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-    if (number[got - 1] == '\n') break;
-  }
-  close(fds[0]);
-  if (got > 1 && number[got - 1] == '\n') display_ = ":" + std::string(number, got - 1);
 }
 
 OwnXServer::~OwnXServer() { End(); }

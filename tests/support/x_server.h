@@ -10,8 +10,8 @@ bool XToolsInstalled();
 // The window module beside the binary; absent in a build without the window.
 std::string WindowModulePath();
 
-// An Xvfb on a display number it picks itself (-displayfd), ended with the
-// object (or earlier by End). The root is black.
+// An Xvfb on a display number of its own, ended with the object (or earlier
+// by End). The root is black.
 class OwnXServer {
  public:
   explicit OwnXServer(const std::string& screen = "1600x1200x24");

@@ -625,6 +625,22 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
     return nullptr;
   }
+  // Where no display answers, SDL goes on to a driver that shows nothing:
+  // the learner would type into a window that is nowhere. Such a driver is
+  // taken only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+       std::strcmp(driver, "evdev") == 0)) {
+    if (asked == nullptr || std::strstr(asked, driver) == nullptr) {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "SDL: no display can be opened (DISPLAY=%s)\n",
+                   display != nullptr ? display : "");
+      SDL_Quit();
+      return nullptr;
+    }
+  }
   const Uint32 wake_event = SDL_RegisterEvents(1);
   if (wake_event == static_cast<Uint32>(-1)) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
