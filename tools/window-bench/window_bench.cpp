@@ -8,6 +8,13 @@
 //       the same window, black, showing an image of its size through shared
 //       memory (MIT-SHM), made and filled at the first expose, as a program
 //       that presents pixels of its own does (built where XShm is there)
+//   window-bench scaled WIDTH HEIGHT
+//       the same window, black, showing a picture of half its width and
+//       height that the X server scales up 2x (XRender, nearest filter): made,
+//       filled row by row and uploaded through shared memory at the first
+//       expose (built where XShm and XRender are there);
+//       window-bench-dlopen scaled WIDTH HEIGHT does the same on libX11,
+//       libXext and libXrender opened at run time
 //   window-bench first-paint X Y -- COMMAND [ARG...]
 //       starts COMMAND and prints the milliseconds from its start until the
 //       screen's pixel at (X, Y) is no longer black (the root is black with
@@ -22,6 +29,9 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#endif
+#ifdef WINDOW_BENCH_SCALED
+#include "scaled.h"
 #endif
 #include <fcntl.h>
 #include <signal.h>
@@ -175,12 +185,37 @@ int main(int argc, char** argv) {
     return Bare(std::atoi(argv[2]), std::atoi(argv[3]), true);
   }
 #endif
+#ifdef WINDOW_BENCH_SCALED
+  if (argc == 4 && std::strcmp(argv[1], "scaled") == 0) {
+    const window_bench::XCalls calls{XOpenDisplay,
+                                     XCreateSimpleWindow,
+                                     XSelectInput,
+                                     XMapWindow,
+                                     XCreateGC,
+                                     XCreatePixmap,
+                                     XNextEvent,
+                                     XSync,
+                                     XShmCreateImage,
+                                     XShmAttach,
+                                     XShmPutImage,
+                                     XRenderFindVisualFormat,
+                                     XRenderCreatePicture,
+                                     XRenderSetPictureTransform,
+                                     XRenderSetPictureFilter,
+                                     XRenderComposite};
+    return window_bench::Scaled(calls, std::atoi(argv[2]), std::atoi(argv[3]));
+  }
+#endif
   if (argc >= 6 && std::strcmp(argv[1], "first-paint") == 0 && std::strcmp(argv[4], "--") == 0) {
     return FirstPaint(std::atoi(argv[2]), std::atoi(argv[3]), argv + 5);
   }
-  std::fprintf(stderr,
-               "usage: window-bench bare WIDTH HEIGHT\n"
-               "       window-bench image WIDTH HEIGHT\n"
-               "       window-bench first-paint X Y -- COMMAND [ARG...]\n");
+  std::fputs("usage: window-bench bare WIDTH HEIGHT\n", stderr);
+#ifdef WINDOW_BENCH_XSHM
+  std::fputs("       window-bench image WIDTH HEIGHT\n", stderr);
+#endif
+#ifdef WINDOW_BENCH_SCALED
+  std::fputs("       window-bench scaled WIDTH HEIGHT\n", stderr);
+#endif
+  std::fputs("       window-bench first-paint X Y -- COMMAND [ARG...]\n", stderr);
   return 2;
 }
