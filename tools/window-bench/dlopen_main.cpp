@@ -1,8 +1,9 @@
-// window-bench-dlopen scaled WIDTH HEIGHT: the scaled window of window-bench,
-// from a program that is not linked to any X library and opens libX11,
-// libXext and libXrender at run time, as a window module loaded on demand
-// would bring them in.
+// window-bench-dlopen scaled|scaled-shared WIDTH HEIGHT: the scaled windows
+// of window-bench, from a program that is not linked to any X library and
+// opens libX11, libXext and libXrender at run time, as a window module loaded
+// on demand would bring them in.
 #include <dlfcn.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +29,13 @@ bool Find(void* library, const char* name, Call& call) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::strcmp(argv[1], "scaled") != 0) {
-    std::fputs("usage: window-bench-dlopen scaled WIDTH HEIGHT\n", stderr);
+  const bool shared = argc == 4 && std::strcmp(argv[1], "scaled-shared") == 0;
+  if (argc != 4 || (!shared && std::strcmp(argv[1], "scaled") != 0)) {
+    std::fputs("usage: window-bench-dlopen scaled|scaled-shared WIDTH HEIGHT\n", stderr);
     return 2;
   }
+  timespec before{};
+  clock_gettime(CLOCK_MONOTONIC, &before);
   void* x11 = Open("libX11.so.6");
   void* xext = Open("libXext.so.6");
   void* xrender = Open("libXrender.so.1");
@@ -45,11 +49,20 @@ int main(int argc, char** argv) {
       Find(x11, "XNextEvent", x.NextEvent) && Find(x11, "XSync", x.Sync) &&
       Find(xext, "XShmCreateImage", x.ShmCreateImage) && Find(xext, "XShmAttach", x.ShmAttach) &&
       Find(xext, "XShmPutImage", x.ShmPutImage) &&
+      Find(xext, "XShmQueryVersion", x.ShmQueryVersion) &&
+      Find(xext, "XShmPixmapFormat", x.ShmPixmapFormat) &&
+      Find(xext, "XShmCreatePixmap", x.ShmCreatePixmap) &&
       Find(xrender, "XRenderFindVisualFormat", x.RenderFindVisualFormat) &&
       Find(xrender, "XRenderCreatePicture", x.RenderCreatePicture) &&
       Find(xrender, "XRenderSetPictureTransform", x.RenderSetPictureTransform) &&
       Find(xrender, "XRenderSetPictureFilter", x.RenderSetPictureFilter) &&
       Find(xrender, "XRenderComposite", x.RenderComposite);
   if (!found) return 1;
-  return window_bench::Scaled(x, std::atoi(argv[2]), std::atoi(argv[3]));
+  if (std::getenv("WINDOW_BENCH_PHASES") != nullptr) {
+    timespec after{};
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    std::fprintf(stderr, "dlopen %.2f\n",
+                 (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6);
+  }
+  return window_bench::Scaled(x, std::atoi(argv[2]), std::atoi(argv[3]), shared);
 }

@@ -25,6 +25,9 @@ struct XCalls {
   decltype(&::XShmCreateImage) ShmCreateImage;
   decltype(&::XShmAttach) ShmAttach;
   decltype(&::XShmPutImage) ShmPutImage;
+  decltype(&::XShmQueryVersion) ShmQueryVersion;
+  decltype(&::XShmPixmapFormat) ShmPixmapFormat;
+  decltype(&::XShmCreatePixmap) ShmCreatePixmap;
   decltype(&::XRenderFindVisualFormat) RenderFindVisualFormat;
   decltype(&::XRenderCreatePicture) RenderCreatePicture;
   decltype(&::XRenderSetPictureTransform) RenderSetPictureTransform;
@@ -34,7 +37,8 @@ struct XCalls {
 
 // Opens the window of WIDTH x HEIGHT in the middle of the screen and shows
 // the picture at every expose; the picture is made, filled row by row and
-// uploaded at the first one. Returns only on a failure (1).
-int Scaled(const XCalls& x, int width, int height);
+// uploaded at the first one (SHARED: the picture's memory is itself the
+// server's pixmap, no upload). Returns only on a failure (1).
+int Scaled(const XCalls& x, int width, int height, bool shared);
 
 }  // namespace window_bench

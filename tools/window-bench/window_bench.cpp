@@ -12,9 +12,14 @@
 //       the same window, black, showing a picture of half its width and
 //       height that the X server scales up 2x (XRender, nearest filter): made,
 //       filled row by row and uploaded through shared memory at the first
-//       expose (built where XShm and XRender are there);
-//       window-bench-dlopen scaled WIDTH HEIGHT does the same on libX11,
-//       libXext and libXrender opened at run time
+//       expose (built where XShm and XRender are there)
+//   window-bench scaled-shared WIDTH HEIGHT
+//       the same, the picture's shared memory being itself the server's
+//       pixmap (no upload; where the server has shared pixmaps)
+//   window-bench-dlopen scaled|scaled-shared WIDTH HEIGHT
+//       the same on libX11, libXext and libXrender opened at run time
+//   With WINDOW_BENCH_PHASES set, the scaled windows print the milliseconds
+//   of their steps to the standard error.
 //   window-bench first-paint X Y -- COMMAND [ARG...]
 //       starts COMMAND and prints the milliseconds from its start until the
 //       screen's pixel at (X, Y) is no longer black (the root is black with
@@ -22,7 +27,7 @@
 //       start until a window of the screen was first mapped (-1 when none
 //       was seen); the command keeps running
 //
-// Both connect to $DISPLAY.
+// All connect to $DISPLAY.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #ifdef WINDOW_BENCH_XSHM
@@ -141,6 +146,11 @@ int FirstPaint(int x, int y, char** command) {
     // The command's output is not ours to print: it would hold our caller's
     // pipe open for as long as the command runs.
     const int null_fd = open("/dev/null", O_WRONLY);
+    if (std::getenv("WINDOW_BENCH_PHASES") != nullptr) {
+      char launch[32];
+      std::snprintf(launch, sizeof launch, "%.3f", start);
+      setenv("WINDOW_BENCH_LAUNCH", launch, 1);
+    }
     dup2(null_fd, 1);
     execvp(command[0], command);
     _exit(127);
@@ -186,7 +196,8 @@ int main(int argc, char** argv) {
   }
 #endif
 #ifdef WINDOW_BENCH_SCALED
-  if (argc == 4 && std::strcmp(argv[1], "scaled") == 0) {
+  if (argc == 4 &&
+      (std::strcmp(argv[1], "scaled") == 0 || std::strcmp(argv[1], "scaled-shared") == 0)) {
     const window_bench::XCalls calls{XOpenDisplay,
                                      XCreateSimpleWindow,
                                      XSelectInput,
@@ -198,12 +209,16 @@ int main(int argc, char** argv) {
                                      XShmCreateImage,
                                      XShmAttach,
                                      XShmPutImage,
+                                     XShmQueryVersion,
+                                     XShmPixmapFormat,
+                                     XShmCreatePixmap,
                                      XRenderFindVisualFormat,
                                      XRenderCreatePicture,
                                      XRenderSetPictureTransform,
                                      XRenderSetPictureFilter,
                                      XRenderComposite};
-    return window_bench::Scaled(calls, std::atoi(argv[2]), std::atoi(argv[3]));
+    return window_bench::Scaled(calls, std::atoi(argv[2]), std::atoi(argv[3]),
+                                std::strcmp(argv[1], "scaled-shared") == 0);
   }
 #endif
   if (argc >= 6 && std::strcmp(argv[1], "first-paint") == 0 && std::strcmp(argv[4], "--") == 0) {
@@ -215,6 +230,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef WINDOW_BENCH_SCALED
   std::fputs("       window-bench scaled WIDTH HEIGHT\n", stderr);
+  std::fputs("       window-bench scaled-shared WIDTH HEIGHT\n", stderr);
 #endif
   std::fputs("       window-bench first-paint X Y -- COMMAND [ARG...]\n", stderr);
   return 2;
