@@ -143,29 +143,22 @@ static bool ReadingLines(const char* typed, int* first_line, int* last_line) {
   return false;
 }
 
-bool LowerReadingBound(const char* typed, int* bound) {
+// A bound typed as a syllable: an empty text is open (the first line below,
+// past the last line above); else the first or the last line it stands for.
+static bool ReadingBound(const char* typed, bool upper, int* bound) {
   if (FieldIsEmpty(typed)) {
-    *bound = 0;
+    *bound = upper ? PinyinLineCount : 0;
     return true;
   }
   int first = 0;
   int last = 0;
   if (!ReadingLines(typed, &first, &last)) return false;
-  *bound = first;
+  *bound = upper ? last : first;
   return true;
 }
 
-bool UpperReadingBound(const char* typed, int* bound) {
-  if (FieldIsEmpty(typed)) {
-    *bound = PinyinLineCount;
-    return true;
-  }
-  int first = 0;
-  int last = 0;
-  if (!ReadingLines(typed, &first, &last)) return false;
-  *bound = last;
-  return true;
-}
+bool LowerReadingBound(const char* typed, int* bound) { return ReadingBound(typed, false, bound); }
+bool UpperReadingBound(const char* typed, int* bound) { return ReadingBound(typed, true, bound); }
 
 // The ordering menu's choice for a key, 0 when it means nothing here. P (the
 // fourth choice, which the menu does not show) is ignored like any other key.
@@ -201,8 +194,7 @@ static int ReadReadingBound(int col, int row, bool upper) {
     char typed[9] = {};
     InputField(col, row, typed, sizeof typed);
     int bound = 0;
-    const bool found = upper ? UpperReadingBound(typed, &bound) : LowerReadingBound(typed, &bound);
-    if (found) {
+    if (ReadingBound(typed, upper, &bound)) {
       ClearLineFrom(0, MessageRow);
       return bound;
     }
