@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/pinyin_dictionary.h"
+#include "screen/glyph_fonts.h"
 #include "support/dataset_bytes.h"
 #include "support/gb_utf8.h"
 #include "support/harness.h"
@@ -48,11 +49,6 @@ class UtilitiesEndToEnd : public RealPinyinTest {
  protected:
   // The first character of a line.
   static std::string FirstCharacter(int line) { return std::string(ReadingCharacters(line), 2); }
-
-  static int CodeIndexOf(const std::string& code) {
-    return (static_cast<std::uint8_t>(code[0]) - 0xA9) * 94 +
-           (static_cast<std::uint8_t>(code[1]) - 0xA1);
-  }
 
   RunResult Run(const std::string& keys, const std::string& adapter = "vga") {
     RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
@@ -156,8 +152,8 @@ TEST_F(UtilitiesEndToEnd, ListingByCharacterBetweenTwoCharacters) {
   WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes(rows));
   std::vector<Row> by_code(rows);
   std::sort(by_code.begin(), by_code.end(), [](const Row& a, const Row& b) {
-    return CodeIndexOf(a.code) != CodeIndexOf(b.code) ? CodeIndexOf(a.code) < CodeIndexOf(b.code)
-                                                      : a.reading < b.reading;
+    return std::pair(CodeIndex(a.code.c_str()), a.reading) <
+           std::pair(CodeIndex(b.code.c_str()), b.reading);
   });
   // From the 5th character in code order to the 9th; then, in a second
   // listing, no lower bound (Enter) up to the 2nd.
