@@ -58,6 +58,20 @@ TEST_F(Ordering, ExtremeFieldsDoNotOverflow) {
   EXPECT_LT(CompareByLesson(&CharTable[0], &CharTable[1]), 0);
 }
 
+// Every record of the table as one string (its text, reading, lesson, count
+// and character), in string order: the same set whatever order the table is in.
+std::vector<std::string> SortedRecords() {
+  std::vector<std::string> records;
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    const CharEntry& e = CharTable[i];
+    records.push_back(std::string(e.Text) + "/" + std::to_string(e.Reading) + "/" +
+                      std::to_string(e.Lesson) + "/" + std::to_string(e.RightCount) + "/" +
+                      std::string(reinterpret_cast<const char*>(e.Code), 2));
+  }
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
 // Sorts a table of many entries, each carrying its own text, and checks the
 // order and that every record moved whole.
 TEST_F(Ordering, SortKeepsEveryRecordWholeInEachOrder) {
@@ -86,27 +100,12 @@ TEST_F(Ordering, SortKeepsEveryRecordWholeInEachOrder) {
     }
     BuildCharTable(rows);
     // What each text belonged to before the sort.
-    std::vector<std::string> before;
-    for (int i = 0; i < Header.EntryCount; ++i) {
-      const CharEntry& e = CharTable[i];
-      before.push_back(std::string(e.Text) + "/" + std::to_string(e.Reading) + "/" +
-                       std::to_string(e.Lesson) + "/" + std::to_string(e.RightCount) + "/" +
-                       std::string(reinterpret_cast<const char*>(e.Code), 2));
-    }
+    const std::vector<std::string> before = SortedRecords();
     SortEntries(CharTable, Header.EntryCount, c.compare);
-    std::vector<std::string> after;
-    for (int i = 0; i < Header.EntryCount; ++i) {
-      const CharEntry& e = CharTable[i];
-      after.push_back(std::string(e.Text) + "/" + std::to_string(e.Reading) + "/" +
-                      std::to_string(e.Lesson) + "/" + std::to_string(e.RightCount) + "/" +
-                      std::string(reinterpret_cast<const char*>(e.Code), 2));
-      if (i > 0) {
-        EXPECT_LE(c.compare(&CharTable[i - 1], &CharTable[i]), 0) << c.name << " at " << i;
-      }
+    for (int i = 1; i < Header.EntryCount; ++i) {
+      EXPECT_LE(c.compare(&CharTable[i - 1], &CharTable[i]), 0) << c.name << " at " << i;
     }
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    EXPECT_EQ(before, after) << c.name;
+    EXPECT_EQ(before, SortedRecords()) << c.name;
   }
 }
 
