@@ -10,6 +10,7 @@
 
 #include "data/dataset.h"
 #include "data/entries.h"
+#include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 #include "edit/edit_text.h"
 #include "input/input_field.h"
@@ -105,10 +106,7 @@ bool IsCandidate(const std::vector<int>& candidates, int reading) {
 
 bool PairInTable(const std::uint8_t* code, int reading) {
   for (int i = 0; i < Header.EntryCount; ++i) {
-    if (CharTable[i].Code[0] == code[0] && CharTable[i].Code[1] == code[1] &&
-        CharTable[i].Reading == reading) {
-      return true;
-    }
+    if (SameCode(CharTable[i].Code, code) && CharTable[i].Reading == reading) return true;
   }
   return false;
 }
