@@ -207,10 +207,7 @@ static int ReadReadingBound(int col, int row, bool upper) {
 // Without a character the bound is open. Returns whether one was chosen.
 static bool ReadCharacterBound(int col, int row, std::uint8_t* code) {
   const int result = PinyinEntry(code);
-  if (result == kPinyinExtended) {
-    std::uint8_t scan = ReadKey();  // the scan code PinyinEntry left
-    (void)scan;
-  }
+  if (result == kPinyinExtended) ReadKey();  // the scan code PinyinEntry left
   if (result != kPinyinChosen || !IsGbPair(code)) return false;
   DrawGlyphAt(col, row, code);
   return true;
