@@ -16,6 +16,7 @@
 #include "data/pinyin_dictionary.h"
 #include "edit/edit_text.h"
 #include "platform/files.h"
+#include "support/dataset_bytes.h"
 #include "support/gb_utf8.h"
 #include "support/harness.h"
 
@@ -65,12 +66,11 @@ TEST_F(ShareStarterDat, HeaderIsANewDatasetsWithTheCountsLevelAndColours) {
   // The words as stored, before the load recounts KnownCount: the other form
   // only where the forms differ, white on blue with yellow hot keys.
   const std::string file = ReadWholeFile(SharePath("STARTER.DAT"));
-  ASSERT_GE(file.size(), 40u);
+  ASSERT_GE(file.size(), static_cast<std::size_t>(kHeaderBytes));
   const std::map<int, int> expected = {{0, kEntries}, {1, kEntries}, {3, 10},  {4, 1},  {6, 1},
                                        {8, 15},       {9, 1},        {10, 14}, {11, 11}};
   for (int n = 0; n < kHeaderWords; ++n) {
-    const int word = static_cast<std::int16_t>(static_cast<std::uint8_t>(file[2 * n]) |
-                                               static_cast<std::uint8_t>(file[2 * n + 1]) << 8);
+    const int word = HeaderWord(file, n);
     const auto it = expected.find(n);
     EXPECT_EQ(word, it == expected.end() ? 0 : it->second) << "word " << n;
   }
@@ -78,7 +78,7 @@ TEST_F(ShareStarterDat, HeaderIsANewDatasetsWithTheCountsLevelAndColours) {
   EXPECT_EQ(Header.KnownCount, 0);
 
   // Nothing after the last entry: 13 bytes, the text and a line feed each.
-  std::size_t length = 40;
+  std::size_t length = kHeaderBytes;
   for (int i = 0; i < Header.EntryCount; ++i) length += 13 + std::strlen(CharTable[i].Text) + 1;
   EXPECT_EQ(file.size(), length);
 }
