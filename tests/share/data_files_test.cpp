@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/gb_utf8.h"
+
 namespace {
 
 std::string ReadShare(const std::string& name) {
@@ -216,17 +218,6 @@ std::vector<std::pair<std::string, std::string>> TonepyLines() {
   return result;
 }
 
-// A UTF-8 word as GB2312 bytes, "" when a character is not in GB2312.
-std::string GbWord(const std::string& utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size(); i += 3) {
-    const std::string code = Gb().Code(utf8.substr(i, 3));
-    if (code.size() != 2) return "";
-    out += code;
-  }
-  return out;
-}
-
 // A dataset stores each reading as a line number of TONEPY.DIC: every line
 // keeps its syllable and its place, whatever the order of its characters.
 TEST(ShareTonepyDic, EveryLineKeepsItsSyllableAndPlace) {
@@ -258,7 +249,7 @@ TEST(ShareTonepyDic, LinesStartWithTheEverydayCharacter) {
     first[syllable] = characters.substr(0, 2);
   for (const Case& c : cases) {
     ASSERT_TRUE(first.count(c.syllable)) << c.syllable;
-    EXPECT_EQ(first[c.syllable], GbWord(c.first)) << c.syllable;
+    EXPECT_EQ(first[c.syllable], Utf8ToGb(c.first)) << c.syllable;
   }
 }
 
@@ -269,7 +260,7 @@ TEST(ShareTonepyDic, ReadingsOfEverydayWordsAreListed) {
   std::map<std::string, std::string> characters;
   for (const auto& [syllable, chars] : TonepyLines()) characters[syllable] = chars;
   for (const auto& c : cases) {
-    const std::string code = GbWord(c[1]);
+    const std::string code = Utf8ToGb(c[1]);
     const std::string& line = characters[c[0]];
     bool listed = false;
     for (std::size_t i = 0; i + 1 < line.size(); i += 2) listed |= line.substr(i, 2) == code;
@@ -321,12 +312,12 @@ TEST(ShareWordDic, CommonWordsAreInProperNounsOnlyWhenCommonest) {
   ASSERT_FALSE(Words().order.empty());
   // Common words that jieba tags as names.
   for (const char* word : {"明白", "谢谢", "安静", "阳光", "小姐", "文明", "道德", "东西"}) {
-    EXPECT_EQ(Words().pinyin.count(GbWord(word)), 1u) << word;
+    EXPECT_EQ(Words().pinyin.count(Utf8ToGb(word)), 1u) << word;
   }
   for (const char* word : {"中国", "北京"})
-    EXPECT_EQ(Words().pinyin.count(GbWord(word)), 1u) << word;
+    EXPECT_EQ(Words().pinyin.count(Utf8ToGb(word)), 1u) << word;
   for (const char* word : {"天津", "米兰", "纳米比亚", "毛泽东"}) {
-    EXPECT_EQ(Words().pinyin.count(GbWord(word)), 0u) << word;
+    EXPECT_EQ(Words().pinyin.count(Utf8ToGb(word)), 0u) << word;
   }
 }
 
@@ -336,7 +327,7 @@ TEST(ShareWordDic, EverydayWordsCarryTheirEverydayTones) {
       {"生意", "sheng1yi5"}, {"出来", "chu1lai2"},  {"明白", "ming2bai5"}, {"便宜", "pian2yi5"},
   };
   for (const auto& c : cases) {
-    const auto it = Words().pinyin.find(GbWord(c[0]));
+    const auto it = Words().pinyin.find(Utf8ToGb(c[0]));
     ASSERT_NE(it, Words().pinyin.end()) << c[0];
     EXPECT_EQ(it->second, std::vector<std::string>{c[1]}) << c[0];
   }
@@ -357,11 +348,11 @@ TEST(ShareWordDic, FirstTwentyWordsOfACharacterAreEverydayOnes) {
       {"米", {"玉米", "大米", "米饭"}, {}},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> first = FirstWordsOf(GbWord(c.character), 20);
+    const std::vector<std::string> first = FirstWordsOf(Utf8ToGb(c.character), 20);
     ASSERT_EQ(first.size(), 20u) << c.character;
     const std::set<std::string> offered(first.begin(), first.end());
-    for (const char* word : c.in) EXPECT_EQ(offered.count(GbWord(word)), 1u) << word;
-    for (const char* word : c.out) EXPECT_EQ(offered.count(GbWord(word)), 0u) << word;
+    for (const char* word : c.in) EXPECT_EQ(offered.count(Utf8ToGb(word)), 1u) << word;
+    for (const char* word : c.out) EXPECT_EQ(offered.count(Utf8ToGb(word)), 0u) << word;
   }
 }
 
