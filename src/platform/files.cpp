@@ -242,9 +242,9 @@ std::string ResolvedPath(const char* path) {
   return resolved;
 }
 
-bool CopyPermissions(const char* from, const char* to) {
+bool CopyPermissions(const char* from, DosFile* to) {
   struct stat st;
-  return stat(from, &st) == 0 && chmod(to, st.st_mode & 07777) == 0;
+  return stat(from, &st) == 0 && fchmod(to->fd, st.st_mode & 07777) == 0;
 }
 
 std::string FolderOf(const char* path) {
@@ -259,11 +259,6 @@ std::string FolderOf(const char* path) {
 long LongestNameIn(const std::string& folder) {
   const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
   return longest > 0 ? longest : NAME_MAX;
-}
-
-bool CopyPermissions(const char* from, DosFile* to) {
-  struct stat st;
-  return stat(from, &st) == 0 && fchmod(to->fd, st.st_mode & 07777) == 0;
 }
 
 bool SyncFolderOf(const char* path) {

@@ -55,7 +55,6 @@ bool LinkFile(const char* existing, const char* link);
 // exist yet).
 std::string ResolvedPath(const char* path);
 // Gives `to` the permission bits of `from`.
-bool CopyPermissions(const char* from, const char* to);
 bool CopyPermissions(const char* from, DosFile* to);
 // Makes a finished rename durable: syncs the folder that holds path.
 bool SyncFolderOf(const char* path);
