@@ -279,8 +279,7 @@ static bool IsFolder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// <folder of the running program>/../share/tavilu, or empty.
-static std::string InstalledShareFolder() {
+std::string ProgramFolder() {
   char exe[4096];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return "";
@@ -288,7 +287,13 @@ static std::string InstalledShareFolder() {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "";
   path.resize(slash);
-  return path + "/../share/tavilu";
+  return path;
+}
+
+// <folder of the running program>/../share/tavilu, or empty.
+static std::string InstalledShareFolder() {
+  const std::string program = ProgramFolder();
+  return program.empty() ? "" : program + "/../share/tavilu";
 }
 
 std::string ShareFolder() {

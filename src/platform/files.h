@@ -73,6 +73,8 @@ const char* SystemErrorText();
 std::string DataFilePath(const char* name);
 DosFile* OpenDataFile(const char* name);  // read only
 
+// The folder of the running program, or empty when it cannot be told.
+std::string ProgramFolder();
 // The share folder: the one set (TAVILU_SHARE through the platform start),
 // else <folder of the running program>/../share/tavilu when it exists (an
 // installation), else the share/ folder of the source tree the program was

@@ -20,16 +20,6 @@
 
 static bool HostQuitRequested() { return QuitRequested(); }
 
-// The folder of the running program, or empty.
-static std::string ProgramFolder() {
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return "";
-  std::string path(exe, static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash);
-}
-
 std::unique_ptr<Backend> OpenWindowModule() {
   const std::string folder = ProgramFolder();
   std::vector<std::string> places;
