@@ -17,6 +17,7 @@ enum class Adapter {
 
 struct Rgb {
   std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
 };
 
 struct Framebuffer {

@@ -8,10 +8,6 @@
 
 class GraphicsTest : public PlatformTest {};
 
-static bool operator==(const Rgb& a, const Rgb& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
 TEST_F(GraphicsTest, EachAdapterStartsInItsHighestModeWithItsDefaultPalette) {
   const std::vector<Rgb> pc16 = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                                  {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},

@@ -373,19 +373,11 @@ class SdlBackend : public Backend {
     }
   }
 
-  static bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
-    }
-    return true;
-  }
-
   // The framebuffer's rows first..last (inclusive) that differ from the
   // picture last sent; false when none does. Remembers the new picture.
   bool ChangedRows(const Framebuffer& s, int* first, int* last) {
     const bool same_shape = sent_width_ == s.width && sent_height_ == s.height &&
-                            SamePalette(sent_palette_, s.palette) &&
-                            sent_.size() == s.pixels.size();
+                            sent_palette_ == s.palette && sent_.size() == s.pixels.size();
     if (!same_shape) {
       *first = 0;
       *last = s.height - 1;
