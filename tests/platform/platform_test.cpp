@@ -18,8 +18,12 @@ class PlatformStartTest : public PlatformTest {
     PlatformTest::TearDown();
   }
   static PlatformSettings Headless() {
-    // video, adapter, keys, shots, clock, memory, share, printer
-    return PlatformSettings{"headless", "vga", "", ".", "1992-03-07T09:00:00", "", "", "", ""};
+    PlatformSettings s;
+    s.video = "headless";
+    s.adapter = "vga";
+    s.shots = ".";
+    s.clock = "1992-03-07T09:00:00";
+    return s;
   }
   std::size_t saved_memory_ = FreeMemory();
 };
