@@ -25,9 +25,7 @@ TEST(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   const std::string empty = DatasetBytes({}, "");
   WriteWholeFile(dir.File("MINE.DAT"), empty);
 
-  RunOptions options;
-  options.args = {"MINE"};
-  options.workdir = dir.path();
+  RunOptions options = OptionsIn(dir, {"MINE"});
   options.env = {
       {"TAVILU_VIDEO", "sdl"}, {"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}};
   options.timeout_s = 60;
