@@ -19,6 +19,18 @@ constexpr bool SameCode(const std::uint8_t* a, const std::uint8_t* b) {
   return a[0] == b[0] && a[1] == b[1];
 }
 
+// The place of a GB2312 code in code order, 0 for 0xA1A1 up to
+// kGbCodeCount - 1 for 0xFEFE, and the code at a place: the slot of a table
+// with one cell a code.
+constexpr int kGbCodeCount = 94 * 94;
+constexpr int GbCodePosition(const std::uint8_t* code) {
+  return (code[0] - 0xA1) * 94 + (code[1] - 0xA1);
+}
+constexpr void GbCodeAt(int position, std::uint8_t* code) {
+  code[0] = static_cast<std::uint8_t>(0xA1 + position / 94);
+  code[1] = static_cast<std::uint8_t>(0xA1 + position % 94);
+}
+
 // The bytes of the character at s: 1 for ASCII, 2 for a pair, 0 at the
 // terminator and at a first byte that has no second one.
 constexpr int MixedCharBytes(const std::uint8_t* s) {

@@ -35,10 +35,8 @@ static std::int16_t* sound_alike_lines = nullptr;
 static std::int16_t* code_lines = nullptr;
 static std::int16_t* code_sound_alikes = nullptr;
 const std::int16_t* CharacterSoundAlikes = nullptr;
-static constexpr int kGbCodes = 94 * 94;
 static constexpr std::int16_t kNoLineListed = -1;
 
-static int GbCodeSlot(const std::uint8_t* code) { return (code[0] - 0xA1) * 94 + (code[1] - 0xA1); }
 static void BuildLookupTables();
 
 // The lines of the file: one for each line feed. Reads the open file from its
@@ -186,7 +184,7 @@ static int LineHolding(const char* p) {
 
 int FindCharacterReading(const std::uint8_t* code) {
   if (code_lines != nullptr && IsGbPair(code)) {
-    const std::int16_t line = code_lines[GbCodeSlot(code)];
+    const std::int16_t line = code_lines[GbCodePosition(code)];
     return line == kNoLineListed ? 0 : line;
   }
   return ScanCharacterReading(code);
@@ -290,7 +288,7 @@ static void BuildLookupTables() {
   if (PinyinLineCount > 32767) return;
   sound_alike_lines =
       static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * PinyinLineCount));
-  code_lines = static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * kGbCodes));
+  code_lines = static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * kGbCodeCount));
   if (sound_alike_lines == nullptr || code_lines == nullptr) {
     Release(sound_alike_lines);
     Release(code_lines);
@@ -301,24 +299,24 @@ static void BuildLookupTables() {
   for (int i = 0; i < PinyinLineCount; ++i) {
     sound_alike_lines[i] = static_cast<std::int16_t>(SearchSoundAlike(i));
   }
-  std::fill(code_lines, code_lines + kGbCodes, kNoLineListed);
+  std::fill(code_lines, code_lines + kGbCodeCount, kNoLineListed);
   for (int line = 0; line < PinyinLineCount; ++line) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(PinyinTable[line]);
     for (int tab = 0; s[tab] != 0; ++tab) {
       if (s[tab] != '\t') continue;
       for (int h = tab + 1; s[h] != 0; h += 2) {
-        if (IsGbPair(s + h) && code_lines[GbCodeSlot(s + h)] == kNoLineListed) {
-          code_lines[GbCodeSlot(s + h)] = static_cast<std::int16_t>(line);
+        if (IsGbPair(s + h) && code_lines[GbCodePosition(s + h)] == kNoLineListed) {
+          code_lines[GbCodePosition(s + h)] = static_cast<std::int16_t>(line);
         }
         if (s[h + 1] < 0x80) break;  // the next pair is no longer aligned (or the line ends)
       }
     }
   }
-  code_sound_alikes = static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * kGbCodes));
+  code_sound_alikes = static_cast<std::int16_t*>(AllocZeroed(sizeof(std::int16_t) * kGbCodeCount));
   if (code_sound_alikes == nullptr) return;
-  for (int slot = 0; slot < kGbCodes; ++slot) {
-    const std::uint8_t code[2] = {static_cast<std::uint8_t>(0xA1 + slot / 94),
-                                  static_cast<std::uint8_t>(0xA1 + slot % 94)};
+  for (int slot = 0; slot < kGbCodeCount; ++slot) {
+    std::uint8_t code[2];
+    GbCodeAt(slot, code);
     code_sound_alikes[slot] =
         static_cast<std::int16_t>(SoundAlikeReading(FindCharacterReading(code)));
   }

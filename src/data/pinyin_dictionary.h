@@ -48,12 +48,12 @@ int SoundAlikeReading(int index);
 int SearchSoundAlike(int index);
 
 // SoundAlikeReading(FindCharacterReading(code)) of every GB2312 code, slot
-// (row byte - 0xA1) x 94 + (cell byte - 0xA1), made at load for the quiz's
+// GbCodePosition(code), made at load for the quiz's
 // phrase sounds; null when memory did not allow it.
 extern const std::int16_t* CharacterSoundAlikes;
 inline int CharacterSoundAlike(const std::uint8_t* code) {
   if (CharacterSoundAlikes != nullptr && IsGbPair(code)) {
-    return CharacterSoundAlikes[(code[0] - 0xA1) * 94 + (code[1] - 0xA1)];
+    return CharacterSoundAlikes[GbCodePosition(code)];
   }
   return SoundAlikeReading(FindCharacterReading(code));
 }

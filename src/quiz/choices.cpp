@@ -16,16 +16,9 @@ constexpr int kNoLikeness = 15000;             // PhraseDistance of phrases with
 constexpr int kSameSound = 1302;               // what one position of the same sound takes off
 constexpr std::uint16_t kEmptyPhrase = 65535;  // the distance of an empty phrase slot
 
-// Positions of the GB2312 codes in code order: 0 is 0xA1A1, kLastCode 0xF7FE,
-// the last code of the last row that holds characters.
+// The GbCodePosition of 0xF7FE, the last code of the last row that holds
+// characters.
 constexpr int kLastCode = (0xF7 - 0xA1) * 94 + 93;
-
-int CodePosition(const std::uint8_t* code) { return (code[0] - 0xA1) * 94 + (code[1] - 0xA1); }
-
-void CodeAt(int position, std::uint8_t* code) {
-  code[0] = static_cast<std::uint8_t>(0xA1 + position / 94);
-  code[1] = static_cast<std::uint8_t>(0xA1 + position % 94);
-}
 
 const std::uint8_t* Bytes(const CharEntry& entry) {
   return reinterpret_cast<const std::uint8_t*>(entry.Text);
@@ -344,10 +337,10 @@ bool (*NeighbourHasGlyph)(const std::uint8_t* code) = MainFontHasGlyph;
 int NeighbourCodes(const std::uint8_t* asked_code, std::uint8_t (*codes)[2], int wanted,
                    const Choice* taken, int taken_count) {
   if (!IsGbPair(asked_code)) return 0;
-  const int asked = CodePosition(asked_code);
+  const int asked = GbCodePosition(asked_code);
   auto shows = [&](int position) {
     std::uint8_t code[2];
-    CodeAt(position, code);
+    GbCodeAt(position, code);
     for (int t = 0; t < taken_count; ++t) {
       if (SameCode(taken[t].code, code)) return false;
     }
@@ -362,7 +355,7 @@ int NeighbourCodes(const std::uint8_t* asked_code, std::uint8_t (*codes)[2], int
     while (next <= kLastCode && !shows(next)) ++next;
     if (next > kLastCode) break;
     up = next;
-    CodeAt(up, codes[found]);
+    GbCodeAt(up, codes[found]);
     step = 1 + RandomBelow(2);
   }
   // Past the last character: downwards from the asked code.
@@ -372,7 +365,7 @@ int NeighbourCodes(const std::uint8_t* asked_code, std::uint8_t (*codes)[2], int
     while (next >= 0 && !shows(next)) --next;
     if (next < 0) break;
     down = next;
-    CodeAt(down, codes[found]);
+    GbCodeAt(down, codes[found]);
     step = 1 + RandomBelow(2);
   }
   return found;
