@@ -58,6 +58,16 @@ void RevealPhrase(const Question& q) {
   DrawDualWithin(11, QuestionRow(), ChoicePhrase(q, q.choices.RightPosition), QuestionRows());
 }
 
+// Where the last whole character of text starts (0 for an empty text).
+int LastCharacterStart(const std::string& text) {
+  int last = 0;
+  ForEachMixedChar(text.c_str(), [&](int at, int) {
+    last = at;
+    return true;
+  });
+  return last;
+}
+
 }  // namespace
 
 const char* KindPrompt(int kind) {
@@ -81,13 +91,7 @@ int PromptRow(int kind) { return kind == kTypeCharacter ? HelpRow : MessageRow; 
 void DrawDualWithin(int col, int row, const std::string& text, int rows) {
   std::string shown = text;
   while (!shown.empty() && DualDisplayRows(col, shown.c_str()) > rows) {
-    // Drop the last whole character.
-    int last = 0;
-    ForEachMixedChar(shown.c_str(), [&](int at, int) {
-      last = at;
-      return true;
-    });
-    shown.resize(last);
+    shown.resize(LastCharacterStart(shown));  // drop the last whole character
   }
   DrawDualAt(col, row, shown.c_str());
 }
@@ -107,13 +111,8 @@ int NextRow(int col, const std::string& text) { return DualDisplayRows(col, text
 // the separator. An item longer than a row is appended as it is.
 void AppendWhole(std::string& line, const char* separator, const std::string& item, int col) {
   const std::string joined = line + separator;
-  std::string item_start = item;
-  int last = 0;
-  ForEachMixedChar(item.c_str(), [&](int at, int) {
-    last = at;
-    return true;
-  });
-  item_start.resize(last);  // everything before the item's last character
+  // Everything before the item's last character.
+  const std::string item_start = item.substr(0, LastCharacterStart(item));
   const bool cut = !line.empty() && NextRow(col, joined) != NextRow(col, joined + item_start);
   if (!cut || NextRow(col, item_start) != 0) {
     line = joined + item;
