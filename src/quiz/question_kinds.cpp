@@ -41,8 +41,10 @@ bool ReadChoiceKey(const Question& q) {
          q.choices.RightPosition < q.choices.count;
 }
 
-// Draws the choice line of the choices kept by FitChoices.
-void DrawChoiceLine(const Question& q, ChoiceLineBuilder line, int col, int row, int rows) {
+// Keeps the choices whose line fits `rows` rows (FitChoices) and draws that
+// line from (col, row).
+void ShowChoiceLine(Question& q, ChoiceLineBuilder line, int col, int row, int rows) {
+  FitChoices(q, line, col, rows);
   int items = 0;
   DrawDualWithin(col, row, line(q, q.choices.count, &items), rows);
 }
@@ -215,8 +217,7 @@ bool PickCharacter(Question& q, int attempt) {
   if (attempt == 0) {
     DrawDualWithin(5, TextRow(), e.Text, TextRows(q.kind));
     q.choices = CharacterChoices(q.p, q.choice_count, q.candidate_count);
-    FitChoices(q, CharacterLine, kListColumn, ListRows());
-    DrawChoiceLine(q, CharacterLine, kListColumn, ListRow(), ListRows());
+    ShowChoiceLine(q, CharacterLine, kListColumn, ListRow(), ListRows());
   }
   const bool right = ReadChoiceKey(q);
   if (!right && attempt == 2) DrawGlyphAt(11, QuestionRow(), e.Code);
@@ -251,8 +252,7 @@ bool PickFill(Question& q, int attempt) {
   if (attempt == 0) {
     DrawDualWithin(5, TextRow(), MeaningOf(Asked(q)), TextRows(q.kind));
     q.choices = FillChoices(q.p, q.choice_count);
-    FitChoices(q, PhraseLine, kPhraseColumn, QuestionRows());
-    DrawChoiceLine(q, PhraseLine, kPhraseColumn, QuestionRow(), QuestionRows());
+    ShowChoiceLine(q, PhraseLine, kPhraseColumn, QuestionRow(), QuestionRows());
   }
   const bool right = ReadChoiceKey(q);
   if (!right && attempt == 2) RevealPhrase(q);
@@ -263,8 +263,7 @@ bool PickPhrase(Question& q, int attempt) {
   if (attempt == 0) {
     DrawDualWithin(5, TextRow(), MeaningOf(Asked(q)), TextRows(q.kind));
     q.choices = PhraseChoices(q.p, q.choice_count, q.candidate_count);
-    FitChoices(q, PhraseLine, kPhraseColumn, QuestionRows());
-    DrawChoiceLine(q, PhraseLine, kPhraseColumn, QuestionRow(), QuestionRows());
+    ShowChoiceLine(q, PhraseLine, kPhraseColumn, QuestionRow(), QuestionRows());
   }
   const bool right = ReadChoiceKey(q);
   if (!right && attempt == 2) RevealPhrase(q);
