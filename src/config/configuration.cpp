@@ -37,6 +37,12 @@ static void DrawNumber(int col, int row, int value) {
   DrawTextAt(col, row, text);
 }
 
+// The value the field stands for, drawn over what was typed there.
+static void ShowInField(int row, int value) {
+  ClearLineFrom(kFieldColumn, row);
+  DrawNumber(kFieldColumn, row, value);
+}
+
 // One numeric field: the label, the value shown, "New: " and the field. An
 // empty field keeps the value shown, which is then drawn in the field.
 static int ReadNumberField(int row, const char* label, int shown) {
@@ -46,18 +52,10 @@ static int ReadNumberField(int row, const char* label, int shown) {
   char typed[kFieldSize] = {};
   InputField(kFieldColumn, row, typed, sizeof typed);
   if (FieldIsEmpty(typed)) {
-    ClearLineFrom(kFieldColumn, row);
-    DrawNumber(kFieldColumn, row, shown);
+    ShowInField(row, shown);
     return shown;
   }
   return FieldNumber(typed);
-}
-
-// The field's value replaced on the screen by the one stored.
-static void ShowCorrected(int row, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  DrawMixedAt(kFieldColumn, row, text);
 }
 
 static void ReadColors(DatasetHeader& copy) {
@@ -74,7 +72,7 @@ static void ReadColors(DatasetHeader& copy) {
     } else {
       copy.ForegroundColor = ToWord(m);
     }
-    ShowCorrected(5, copy.ForegroundColor);
+    ShowInField(5, copy.ForegroundColor);
     PauseSeconds(2);
     ClearLineFrom(30, MessageRow);
   }
@@ -141,8 +139,7 @@ void EditConfiguration() {
   int quiz_size = ReadNumberField(2, "Quiz size (Maximum 20):", copy.QuizSize);
   if (quiz_size > kMaxQuizSize) {
     quiz_size = kMaxQuizSize;
-    ClearLineFrom(kFieldColumn, 2);
-    DrawNumber(kFieldColumn, 2, quiz_size);
+    ShowInField(2, quiz_size);
   }
   copy.QuizSize = ToWord(quiz_size);
   copy.CurrentLesson = ToWord(ReadNumberField(3, "Current lesson number:", copy.CurrentLesson));
