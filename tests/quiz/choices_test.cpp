@@ -102,9 +102,8 @@ TEST_F(ChoicesTest, OneChoiceIsTheAskedEntryAlone) {
 
 TEST_F(ChoicesTest, CharacterChoicesShowDistinctCharacters) {
   std::vector<TableRow> rows;
-  const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
   const char* syllables[] = {"ba1", "ma1", "ma3", "pa1", "shi1", "shi4", "xi1", "zhi1"};
-  for (int i = 0; i < 8; ++i) rows.push_back({codes[i], syllables[i], "t"});
+  for (int i = 0; i < 8; ++i) rows.push_back({kQuizCodes[i], syllables[i], "t"});
   // Other entries of the asked character and of the others.
   rows.push_back({MA, "ma3", "another 妈"});
   rows.push_back({BA, "pa1", "another 八"});
@@ -323,12 +322,11 @@ TEST_F(ChoicesTest, PhraseDistancesOfEveryShapeAndHeldSounds) {
 
 TEST_F(ChoicesTest, MeaningChoicesAreDistinctMeanings) {
   std::vector<TableRow> rows;
-  const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
   for (int i = 0; i < 12; ++i) {
     // Twelve phrases, six meanings.
     rows.push_back(
         {MA, "ma1",
-         "__" + std::string(codes[i % 8]) + codes[i / 8] + "=m" + std::to_string(i % 6)});
+         "__" + std::string(kQuizCodes[i % 8]) + kQuizCodes[i / 8] + "=m" + std::to_string(i % 6)});
   }
   BuildCharTable(rows);
   for (int seed = 1; seed <= 30; ++seed) {

@@ -30,6 +30,9 @@ inline const std::vector<std::string> kQuizDictionary = {
     "shi1\t" SHI, "shi4\t" SHI4, "xi1\t" XI,  "zhi1\t" ZHI,
 };
 
+// The fixture's eight characters in code order, for tables of one entry each.
+inline const char* const kQuizCodes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
+
 class QuizTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -299,15 +299,14 @@ TEST_F(QuizRunTest, AnyKeysLetEveryKindGoOnToItsEnd) {
                                   std::string("\0;", 2),
                                   "\x12",
                                   " "};
-  const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
   RecordingBackend::read_text = false;  // only the pauses are counted
   for (int kind = 0; kind < kQuestionKinds; ++kind) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
       Header.QuizSize = 3;
       std::vector<TableRow> rows;
       for (int i = 0; i < 8; ++i) {
-        rows.push_back({codes[i], i % 2 ? "ma1" : "shi4",
-                        "__" + std::string(codes[7 - i]) + "=m" + std::to_string(i), 14 + i,
+        rows.push_back({kQuizCodes[i], i % 2 ? "ma1" : "shi4",
+                        "__" + std::string(kQuizCodes[7 - i]) + "=m" + std::to_string(i), 14 + i,
                         1 + i % 3, 1 + i % 2});
       }
       BuildCharTable(rows);
@@ -343,9 +342,8 @@ TEST_F(QuizRunTest, AnyKeysLetEveryKindGoOnToItsEnd) {
 TEST_F(QuizRunTest, ChoiceLinesKeepEachChoiceOnOneRow) {
   Header.DifferenceLevel = 0;  // both forms of every character
   std::vector<TableRow> rows;
-  const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
   for (int i = 0; i < 8; ++i)
-    rows.push_back({codes[i], "ma1", "__" + std::string(codes[7 - i]) + "=m"});
+    rows.push_back({kQuizCodes[i], "ma1", "__" + std::string(kQuizCodes[7 - i]) + "=m"});
   BuildCharTable(rows);
   struct Case {
     int kind;
@@ -389,9 +387,8 @@ TEST_F(QuizRunTest, FrameAndMeaningsOnEveryAdapter) {
     ASSERT_EQ(MenuSpacing, c.spacing);
     Header.QuizSize = 1;
     std::vector<TableRow> rows;
-    const char* codes[] = {BA, MA, MA3, PA, SHI, SHI4, XI, ZHI};
     for (int i = 0; i < 8; ++i)
-      rows.push_back({codes[i], "ma1", "__=meaning " + std::to_string(i)});
+      rows.push_back({kQuizCodes[i], "ma1", "__=meaning " + std::to_string(i)});
     BuildCharTable(rows);
     EXPECT_FALSE(Run(kModeRandom, kPickMeaning, ""));
     ASSERT_FALSE(waits_.empty());
