@@ -389,12 +389,8 @@ ChoiceList FillChoices(int asked, int n) {
   int list[kMaxChoices] = {kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry, kNoEntry};
   const int m = 1 + RandomBelow(n - 1);
   const int sound_alikes = NearestSoundAlikes(list, CharTable[asked].Reading, asked, m);
-  ChoiceList choices;
-  for (int k = 0; k < sound_alikes; ++k) {
-    choices.slots[k].entry = list[k];
-    choices.slots[k].code[0] = CharTable[list[k]].Code[0];
-    choices.slots[k].code[1] = CharTable[list[k]].Code[1];
-  }
+  // The sound-alikes first; the count and the right place are set below.
+  ChoiceList choices = EntryChoices(list, sound_alikes, 0);
   // Slots no sound-alike fills take neighbours as the rest do.
   std::uint8_t codes[kMaxChoices][2];
   const int neighbours =
