@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "quiz/choices.h"
 #include "quiz/question_kinds.h"
 #include "quiz/selection.h"
 #include "screen/graphics_setup.h"
@@ -26,12 +27,8 @@ constexpr int kAttempts = 3;
 // word taken from the suggestions and left without its meaning ("__国=")
 // would be asked with nothing to go on, or offered as a blank choice.
 bool HasMeaning(const CharEntry& e) {
-  const char* meaning = std::strchr(e.Text, '=');
-  if (meaning == nullptr) return false;
-  while (*++meaning != '\0') {
-    if (*meaning != ' ' && *meaning != '\t') return true;
-  }
-  return false;
+  const char* meaning = MeaningOf(e);
+  return meaning[std::strspn(meaning, " \t")] != '\0';
 }
 
 // A line said over the caller's screen where the lesson prompt goes, for two
