@@ -47,43 +47,45 @@ static int DualCells(const std::uint8_t* s, int bytes) {
   return ShowsBothForms(s) ? 6 : 2;
 }
 
-int DualDisplayRows(int col, const char* text) {
+// Lays text out as a dual display from col: at(c, n, k, line, cells) for
+// each character (its n bytes at c, from cell k of row `line`, counted from
+// 0, taking `cells` cells), then next_line(line) each time the display goes
+// on to the next row. Room is kept for one more character in both forms; the
+// test follows the last character too, so a string that ends at the limit
+// goes on to one more row. Returns the rows it takes.
+template <typename At, typename NextLine>
+static int LayOutDual(int col, const char* text, At at, NextLine next_line) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text);
-  int rows = 1;
-  int k = col;
+  int line = 0;
+  int k = col;  // the next free cell
   for (int i = 0, n; (n = MixedCharBytes(s + i)) != 0; i += n) {
-    k += DualCells(s + i, n);
+    const int cells = DualCells(s + i, n);
+    at(s + i, n, k, line, cells);
+    k += cells;
     if (k >= ScreenColumns - 6) {
-      rows += 1;
+      next_line(++line);
       k = col;
     }
   }
-  return rows;
+  return line + 1;
+}
+
+int DualDisplayRows(int col, const char* text) {
+  return LayOutDual(
+      col, text, [](const std::uint8_t*, int, int, int, int) {}, [](int) {});
 }
 
 void DrawDualAt(int col, int row, const char* text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text);
   ClearLineFrom(col, row);
-  int k = col;  // the next free cell
-  int i = 0;
-  for (int n; (n = MixedCharBytes(s + i)) != 0;) {
-    if (n == 1) {
-      DrawCharAt(k, row, static_cast<char>(s[i]));
-      k += 1;
-      i += 1;
-    } else {
-      DrawGlyphAt(k, row, s + i);
-      const int cells = DualCells(s + i, 2);
-      if (cells == 6) DrawSecondaryGlyphAt(k + 2, row, s + i);
-      k += cells;
-      i += 2;
-    }
-    // Room is kept for one more character in both forms; the test follows the
-    // last character too, so a string that ends at the limit clears a row.
-    if (k >= ScreenColumns - 6) {
-      row += 1;
-      k = col;
-      ClearLineFrom(col, row);
-    }
-  }
+  LayOutDual(
+      col, text,
+      [row](const std::uint8_t* c, int n, int k, int line, int cells) {
+        if (n == 1) {
+          DrawCharAt(k, row + line, static_cast<char>(c[0]));
+          return;
+        }
+        DrawGlyphAt(k, row + line, c);
+        if (cells == 6) DrawSecondaryGlyphAt(k + 2, row + line, c);
+      },
+      [col, row](int line) { ClearLineFrom(col, row + line); });
 }
