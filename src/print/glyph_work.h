@@ -46,29 +46,17 @@ struct PrintChar {
   const std::uint8_t* code;  // the two bytes of a wide character
 };
 
-// Calls visit(ch) for each character of the line; stops when visit returns
-// false. A byte below 0x80 is an ASCII cell (bytes below 32 blank); a byte of
-// 0x80 or above is taken with the next one as a wide cell, blank unless both
-// are GB2312 bytes; a lead byte just before the terminator ends the line.
+// Calls visit(ch) for each character of the line, as ForEachMixedChar walks
+// it; stops when visit returns false. A byte below 0x80 is an ASCII cell
+// (bytes below 32 blank); a pair is a wide cell, blank unless both are GB2312
+// bytes.
 template <typename Visit>
 void ForEachPrintChar(const char* line, Visit visit) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(line);
-  for (int i = 0; s[i] != 0;) {
-    PrintChar ch{};
-    if (s[i] < 0x80) {
-      ch.wide = false;
-      ch.glyph = s[i] < 32 ? -1 : s[i] - 32;
-      ch.code = nullptr;
-      i += 1;
-    } else {
-      if (s[i + 1] == 0) return;
-      ch.wide = true;
-      ch.glyph = IsGbPair(s + i) ? 0 : -1;
-      ch.code = s + i;
-      i += 2;
-    }
-    if (!visit(ch)) return;
-  }
+  ForEachMixedChar(line, [&](int i, int bytes) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(line) + i;
+    if (bytes == 1) return visit(PrintChar{false, s[0] < 32 ? -1 : s[0] - 32, nullptr});
+    return visit(PrintChar{true, IsGbPair(s) ? 0 : -1, s});
+  });
 }
 
 // Sends bytes through the job's ByteWriter: 0, or 1 when it failed.
