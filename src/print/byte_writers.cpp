@@ -1,15 +1,13 @@
 #include "print/byte_writers.h"
 
+#include <cctype>
+
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "print/print_job.h"
 #include "screen/graphics_setup.h"
 #include "screen/text_cells.h"
-
-static char UpperCase(std::uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
 
 int WriteToPrinter(const std::uint8_t* bytes, int count) {
   // A printer given up with C gets nothing more in this job.
@@ -27,7 +25,7 @@ int WriteToPrinter(const std::uint8_t* bytes, int count) {
     }
     DrawMixedAt(0, HelpRow, "Printer not on-line, Try again? (Yes/Cancel)");
     std::uint8_t scan = 0;
-    if (UpperCase(ReadWholeKey(&scan)) == 'C') {
+    if (std::toupper(ReadWholeKey(&scan)) == 'C') {
       PrintOutputFailed = true;
       return 1;
     }

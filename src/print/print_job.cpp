@@ -1,5 +1,6 @@
 #include "print/print_job.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,14 +115,10 @@ void FillPageHeader(const char* dataset_name, int month, int day, int year) {
   std::memcpy(PageHeader + kHeaderTextBytes, "Page  1  \n\r", 12);
 }
 
-static char UpperCase(std::uint8_t key) {
-  return static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
-}
-
 // One whole key, upper-cased (an extended key leaves no scan code behind).
 static char ReadUpperKey() {
   std::uint8_t scan = 0;
-  return UpperCase(ReadWholeKey(&scan));
+  return static_cast<char>(std::toupper(ReadWholeKey(&scan)));
 }
 
 // A message on the message row for 2 seconds.
