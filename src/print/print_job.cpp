@@ -1,5 +1,6 @@
 #include "print/print_job.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -97,21 +98,25 @@ int SendPageBreak(int printer_type) {
   }
 }
 
+// A file name within `room` columns: whole, or its end after "...".
+static std::string NameWithin(const char* name, int room) {
+  const std::string whole = name;
+  if (static_cast<int>(whole.size()) <= room || room <= 3) return whole;
+  return "..." + whole.substr(whole.size() - static_cast<std::size_t>(room - 3));
+}
+
 void FillPageHeader(const char* dataset_name, int month, int day, int year) {
   std::memset(PageHeader, ' ', kPageHeaderBytes);
   // The header text must end before the page label: a name too long for it
   // keeps its end (the file name), after "...".
-  static const char kFormat[] = "Tavilu Database: %s       %d/%d/%d";
-  char date_part[48];
-  std::snprintf(date_part, sizeof date_part, "       %d/%d/%d", month, day, year % 100);
-  const int fixed = static_cast<int>(std::strlen("Tavilu Database: ") + std::strlen(date_part));
-  const int room = kHeaderTextBytes - 1 - fixed;
-  std::string name = dataset_name;
-  if (static_cast<int>(name.size()) > room) name = "..." + name.substr(name.size() - (room - 3));
-  char text[kHeaderTextBytes + 8];
-  std::snprintf(text, sizeof text, kFormat, name.c_str(), month, day, year % 100);
-  // The text's terminating NUL becomes a blank too.
-  std::memcpy(PageHeader, text, std::strlen(text));
+  char date[48];
+  std::snprintf(date, sizeof date, "       %d/%d/%d", month, day, year % 100);
+  std::string text = "Tavilu Database: ";
+  const int room = kHeaderTextBytes - 1 - static_cast<int>(text.size() + std::strlen(date));
+  text += NameWithin(dataset_name, room) + date;
+  // Blank-padded up to the page label.
+  std::memcpy(PageHeader, text.data(),
+              std::min(text.size(), static_cast<std::size_t>(kHeaderTextBytes - 1)));
   std::memcpy(PageHeader + kHeaderTextBytes, "Page  1  \n\r", 12);
 }
 
@@ -140,14 +145,6 @@ static void CloseFont16() {
   CloseFile(Ascii16File);
   Ascii16File = nullptr;
   Ascii16Records = 0;
-}
-
-// A file name as the message row shows it within `room` columns: whole, or
-// its end after "...". The last column of the row stays clear.
-static std::string NameWithin(const char* name, int room) {
-  const std::string whole = name;
-  if (static_cast<int>(whole.size()) <= room || room <= 3) return whole;
-  return "..." + whole.substr(whole.size() - static_cast<std::size_t>(room - 3));
 }
 
 // Closes and deletes the print file after output that did not go out whole,
