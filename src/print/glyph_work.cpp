@@ -11,8 +11,8 @@ void ReadPrinterRecord(DosFile* file, std::int32_t records, std::int32_t number,
   std::memset(out, 0, static_cast<std::size_t>(size));
   if (file == nullptr || number < 0 || number >= records) return;
   if (!SeekFile(file, std::int64_t{number} * size)) return;
-  const std::size_t got = ReadFile(file, out, static_cast<std::size_t>(size));
-  if (got < static_cast<std::size_t>(size)) std::memset(out + got, 0, size - got);
+  // ReadFile moves only the bytes it returns: the rest stays blank.
+  ReadFile(file, out, static_cast<std::size_t>(size));
 }
 
 std::int32_t RecordsOf(DosFile* file, int size) {
