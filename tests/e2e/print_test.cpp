@@ -62,10 +62,7 @@ class PrintEndToEnd : public ::testing::Test {
   }
 
   RunResult Run(const std::string& keys, std::map<std::string, std::string> env = {}) {
-    RunOptions options;
-    options.args = {"MINE"};
-    options.keys = keys;
-    options.workdir = dir_.path();
+    RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
     options.env = std::move(env);
     return RunTavilu(options);
   }
