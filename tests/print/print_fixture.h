@@ -15,6 +15,7 @@
 #include "print/byte_writers.h"
 #include "print/print_job.h"
 #include "print/printer_buffer.h"
+#include "support/harness.h"
 
 // Record g of a generated printer font of `size`-byte records: bytes 0 and 1
 // name the record and the font, the rest a scramble over the whole cell.
@@ -166,14 +167,7 @@ class PrintTest : public InputTest {
   }
 
   static std::string FileBytes(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return "<missing>";
-    std::string bytes;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-    return bytes;
+    return PathExists(name) ? ReadWholeFile(name) : "<missing>";
   }
 
   static inline std::string captured_;
