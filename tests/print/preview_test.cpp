@@ -166,8 +166,9 @@ TEST_F(Preview, ASheetHoldsTheDotsOfTheFontGlyphs) {
 TEST_F(Preview, PageBreaksGiveSheets) {
   std::vector<std::string> lines;
   for (int i = 0; i < 120; ++i) lines.push_back("#  " + std::to_string(i) + " " + Char(i));
+  Decoded decoded[3];
   for (int type = 0; type < 3; ++type) {
-    const Decoded d = Decode(PrintFileOf(type, lines));
+    const Decoded& d = decoded[type] = Decode(PrintFileOf(type, lines));
     ASSERT_TRUE(d.ok) << kNames[type] << ": " << d.error;
     ASSERT_EQ(d.pages.size(), 3u) << kNames[type];
     for (const preview::Page& page : d.pages) EXPECT_FALSE(page.Blank()) << kNames[type];
@@ -176,7 +177,7 @@ TEST_F(Preview, PageBreaksGiveSheets) {
   // "T". The HP starts the sheet where it started the first; the 24-pin's
   // form feed is followed by a line feed, then the set-up's.
   for (int type : {kPrinterLaserJet, kPrinterEpson24}) {
-    const Decoded d = Decode(PrintFileOf(type, lines));
+    const Decoded& d = decoded[type];
     ASSERT_EQ(d.pages.size(), 3u);
     const preview::Page want = ExpectedSheet(type, "T");
     const int down = type == kPrinterEpson24 ? 32 : 0;
