@@ -29,9 +29,7 @@ Cell Ascii16(char b) { return {false, FixtureRecord(kAscii16Salt, b - 32, 16)}; 
 // The main 16x16 font of the fixtures holds 7426 glyphs: a code's glyph is its
 // CodeIndex.
 Cell Chinese16(const std::string& code) {
-  const int index = (static_cast<std::uint8_t>(code[0]) - 0xA9) * 94 +
-                    (static_cast<std::uint8_t>(code[1]) - 0xA1);
-  return {true, FixtureGlyph(kJianti, index)};
+  return {true, FixtureGlyph(kJianti, CodeIndex(code.c_str()))};
 }
 Cell BlankCell(bool wide) { return {wide, {}}; }
 

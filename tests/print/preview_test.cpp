@@ -12,6 +12,7 @@
 
 #include "decoder.h"
 #include "print_fixture.h"
+#include "screen/glyph_fonts.h"
 #include "screen/screen_fixture.h"
 
 namespace {
@@ -79,8 +80,7 @@ preview::Page ExpectedSheet(int type, const std::string& line) {
     } else {
       const std::string code = line.substr(i, 2);
       if (type == kPrinterEpson9) {
-        const auto glyph = FixtureGlyph(kJianti, (static_cast<std::uint8_t>(code[0]) - 0xA9) * 94 +
-                                                     (static_cast<std::uint8_t>(code[1]) - 0xA1));
+        const auto glyph = FixtureGlyph(kJianti, CodeIndex(code.c_str()));
         for (int c = 0; c < 16; ++c) {
           for (int r = 0; r < 16; ++r) {
             if (RowGlyphDot(glyph, c, r)) dot(x + c, r);
