@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "print/print_job.h"
+#include "screen/glyph_fonts.h"
 
 std::uint8_t GlyphWorkArea[kGlyphWorkBytes] = {};
 
@@ -15,12 +16,7 @@ void ReadPrinterRecord(DosFile* file, std::int32_t records, std::int32_t number,
   ReadFile(file, out, static_cast<std::size_t>(size));
 }
 
-std::int32_t RecordsOf(DosFile* file, int size) {
-  const std::int64_t length = FileLength(file);
-  if (length <= 0) return 0;
-  const std::int64_t records = length / size;
-  return records > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(records);
-}
+std::int32_t RecordsOf(DosFile* file, int size) { return GlyphCountOf(FileLength(file), size); }
 
 void TransposeColumnsToRows(const std::uint8_t* record, int columns, std::uint8_t* rows,
                             int row_bytes) {

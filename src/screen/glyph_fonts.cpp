@@ -61,9 +61,9 @@ std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes, std::int64_t tail_byt
   return static_cast<std::int32_t>(offset < kLargestOffset ? offset : kLargestOffset);
 }
 
-static std::int32_t GlyphCountOf(std::int64_t file_length_bytes) {
+std::int32_t GlyphCountOf(std::int64_t file_length_bytes, int glyph_bytes) {
   if (file_length_bytes <= 0) return 0;
-  const std::int64_t count = file_length_bytes / kGlyphBytes;
+  const std::int64_t count = file_length_bytes / glyph_bytes;
   return count > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                           : static_cast<std::int32_t>(count);
 }

@@ -14,6 +14,8 @@ inline std::int16_t CodeIndex(const char* code) {
   return CodeIndex(reinterpret_cast<const std::uint8_t*>(code));
 }
 
+constexpr int kGlyphBytes = 32;
+
 // The glyph number of a code in a font file with the given GlyphOffset.
 std::int32_t GlyphNumberOf(const std::uint8_t* code, std::int32_t offset);
 // (file length - 237632) / 32, truncating toward zero.
@@ -22,9 +24,11 @@ std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes);
 // glyphs of glyph_bytes (the 24x24 printer fonts: 534672 and 72).
 std::int32_t GlyphOffsetOf(std::int64_t file_length_bytes, std::int64_t tail_bytes,
                            int glyph_bytes);
+// How many whole glyphs of glyph_bytes a font file of that length holds (0
+// for an empty or unreadable one, at most the largest 32-bit count).
+std::int32_t GlyphCountOf(std::int64_t file_length_bytes, int glyph_bytes = kGlyphBytes);
 
 constexpr int kCacheGlyphs = 7426;
-constexpr int kGlyphBytes = 32;
 
 // Font state for the whole run.
 extern DosFile* MainFontFile;
