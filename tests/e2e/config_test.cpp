@@ -39,18 +39,10 @@ std::vector<int> Header(int fg, int bg, int hl) {
   return w;
 }
 
-class ConfigEndToEnd : public ::testing::Test {
+class ConfigEndToEnd : public ::testing::Test, protected RunsInTestFolder {
  protected:
-  RunResult Run(const std::string& keys, const std::string& adapter = "vga") {
-    RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
-    options.env["TAVILU_ADAPTER"] = adapter;
-    return RunTavilu(options);
-  }
-  std::vector<std::string> Shot(const std::string& name) {
-    return ShotText(dir_.File(name + ".png"));
-  }
+  using RunsInTestFolder::Run;  // not ::testing::Test's own
   std::string Saved() { return ReadWholeFile(dir_.File("MINE.DAT")); }
-  TempDir dir_;
 };
 
 std::string Field(const std::string& label, const std::string& shown, const std::string& typed) {

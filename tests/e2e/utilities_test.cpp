@@ -45,20 +45,11 @@ std::vector<Row> SavedRows(const std::string& bytes) {
   return rows;
 }
 
-class UtilitiesEndToEnd : public RealPinyinTest {
+class UtilitiesEndToEnd : public RealPinyinTest, protected RunsInTestFolder {
  protected:
+  using RunsInTestFolder::Run;  // not ::testing::Test's own
   // The first character of a line.
   static std::string FirstCharacter(int line) { return std::string(ReadingCharacters(line), 2); }
-
-  RunResult Run(const std::string& keys, const std::string& adapter = "vga") {
-    RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
-    options.env["TAVILU_ADAPTER"] = adapter;
-    return RunTavilu(options);
-  }
-
-  std::vector<std::string> Shot(const std::string& name) {
-    return ShotText(dir_.File(name + ".png"));
-  }
 
   // The row a listing shows for an entry.
   static std::string Listed(const Row& r) {
@@ -66,8 +57,6 @@ class UtilitiesEndToEnd : public RealPinyinTest {
     syllable.resize(9, ' ');
     return GbToUtf8(r.code) + " " + syllable + r.text;
   }
-
-  TempDir dir_;
 };
 
 // 40 entries of 40 readings spread over the dictionary, stored in reverse.

@@ -193,6 +193,16 @@ RunOptions OptionsIn(const TempDir& dir, std::vector<std::string> args, std::str
   return options;
 }
 
+RunResult RunsInTestFolder::Run(const std::string& keys, const std::string& adapter) const {
+  RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
+  options.env["TAVILU_ADAPTER"] = adapter;
+  return RunTavilu(options);
+}
+
+std::vector<std::string> RunsInTestFolder::Shot(const std::string& name) const {
+  return ShotText(dir_.File(name + ".png"));
+}
+
 RunResult RunTavilu(const RunOptions& options) {
   RunningTavilu running = StartTavilu(options);
   return WaitTavilu(running);

@@ -57,6 +57,19 @@ struct RunningTavilu {
 // The options of a run in `dir` with the given arguments and key script.
 RunOptions OptionsIn(const TempDir& dir, std::vector<std::string> args, std::string keys = "");
 
+// A test's own folder, for fixtures whose runs work on the dataset MINE in it.
+// A gtest fixture that takes it names `using RunsInTestFolder::Run;`, since
+// ::testing::Test has a Run of its own.
+class RunsInTestFolder {
+ protected:
+  // A run on MINE with the key script, on the graphics adapter.
+  RunResult Run(const std::string& keys, const std::string& adapter = "vga") const;
+  // The text rows of the screenshot NAME.png a run took.
+  std::vector<std::string> Shot(const std::string& name) const;
+
+  TempDir dir_;
+};
+
 // The environment of every run: headless, the share folder of the source
 // tree, screenshots into the working folder, no display. options.env wins.
 RunningTavilu StartTavilu(const RunOptions& options);
