@@ -25,12 +25,15 @@ constexpr int kExitSaved = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-BackendFactory WindowBackend() {
-#ifdef TAVILU_WITH_SDL
-  return OpenWindowModule;
-#else
-  return nullptr;
+WindowFactories Windows() {
+  WindowFactories windows;
+#ifdef TAVILU_WITH_X11
+  windows.x11 = OpenX11Window;
 #endif
+#ifdef TAVILU_WITH_SDL
+  windows.sdl = OpenSdlWindow;
+#endif
+  return windows;
 }
 
 void RunSession(const CommandLine& command) {
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
 
   // Before the window library can start threads of its own.
   HoldQuitSignals();
-  if (std::string failure = StartPlatform(SettingsFromEnvironment(), WindowBackend());
+  if (std::string failure = StartPlatform(SettingsFromEnvironment(), Windows());
       !failure.empty()) {
     ConsoleError("%s\n", failure.c_str());
     return kExitFailed;

@@ -48,8 +48,11 @@ PlatformSettings SettingsFromEnvironment() {
   PlatformSettings settings;
   settings.video = Environment("TAVILU_VIDEO");
   if (settings.video.empty()) {
-    const bool display = !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
-    settings.video = display ? "sdl" : "headless";
+    if (!Environment("DISPLAY").empty()) {
+      settings.video = "window";
+    } else {
+      settings.video = Environment("WAYLAND_DISPLAY").empty() ? "headless" : "sdl";
+    }
   }
   settings.adapter = Environment("TAVILU_ADAPTER", "vga");
   settings.keys = Environment("TAVILU_KEYS");
@@ -76,15 +79,40 @@ static bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_factory) {
+// The window that `video` names, made through its factory; an error text
+// when there is none.
+static std::string OpenWindow(const std::string& video, const WindowFactories& windows,
+                              std::unique_ptr<Backend>* chosen) {
+  const char* const no_window = " (TAVILU_VIDEO=headless runs without one)";
+  if (video == "window") {
+    // The X11 window where it can be had, else SDL's.
+    if (windows.x11 == nullptr && windows.sdl == nullptr) {
+      return "TAVILU_VIDEO: this build of Tavilu has no window";
+    }
+    if (windows.x11 != nullptr) *chosen = windows.x11();
+    if (*chosen == nullptr && windows.sdl != nullptr) *chosen = windows.sdl();
+    if (*chosen == nullptr) return std::string("TAVILU_VIDEO: no window can be opened") + no_window;
+    return "";
+  }
+  const BackendFactory factory = video == "x11" ? windows.x11 : windows.sdl;
+  if (factory == nullptr) return "TAVILU_VIDEO: this build of Tavilu has no " + video + " window";
+  *chosen = factory();
+  if (*chosen == nullptr) {
+    return "TAVILU_VIDEO: the " + video + " window cannot be opened" + no_window;
+  }
+  return "";
+}
+
+std::string StartPlatform(const PlatformSettings& settings, const WindowFactories& windows) {
   // Everything is checked before anything is applied.
   Adapter adapter;
   if (!AdapterFromName(settings.adapter.c_str(), &adapter)) {
     return "TAVILU_ADAPTER: unknown adapter '" + settings.adapter +
            "' (vga, ega, ega64, cga, herc or none)";
   }
-  if (settings.video != "sdl" && settings.video != "headless") {
-    return "TAVILU_VIDEO: unknown video '" + settings.video + "' (sdl or headless)";
+  if (settings.video != "window" && settings.video != "x11" && settings.video != "sdl" &&
+      settings.video != "headless") {
+    return "TAVILU_VIDEO: unknown video '" + settings.video + "' (window, x11, sdl or headless)";
   }
   const bool headless = settings.video == "headless";
   std::int64_t clock_start = 0;
@@ -127,13 +155,9 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_f
   std::unique_ptr<Backend> chosen;
   if (headless) {
     chosen = CreateHeadlessBackend(std::move(script), shots);
-  } else {
-    if (sdl_factory == nullptr) return "TAVILU_VIDEO: this build of Tavilu has no sdl window";
-    chosen = sdl_factory();
-    if (chosen == nullptr) {
-      return "TAVILU_VIDEO: the sdl window cannot be opened (TAVILU_VIDEO=headless runs "
-             "without one)";
-    }
+  } else if (std::string failure = OpenWindow(settings.video, windows, &chosen);
+             !failure.empty()) {
+    return failure;
   }
 
   SelectAdapter(adapter);

@@ -2,7 +2,9 @@
 // from environment variables that describe the emulated PC; they are not the
 // system's configuration, which stays in the dataset header.
 //
-//   TAVILU_VIDEO    sdl | headless   (sdl when DISPLAY or WAYLAND_DISPLAY is set)
+//   TAVILU_VIDEO    window | x11 | sdl | headless   (window when DISPLAY is set,
+//                   else sdl when WAYLAND_DISPLAY is; window: x11 where it opens,
+//                   else sdl)
 //   TAVILU_ADAPTER  vga | ega | ega64 | cga | herc | none   (vga)
 //   TAVILU_KEYS     key script of the headless backend
 //   TAVILU_SHOTS    folder for screenshots (the current directory)
@@ -12,8 +14,8 @@
 //   TAVILU_PRINTER  where printer port 0 goes: a path, or |command (no printer)
 //   TAVILU_PRINTER_FAULTS  for tests: init and byte numbers, comma-separated
 //                          (printer.h: initialise errors, off line before a byte)
-//   TAVILU_RENDERER how the window draws: surface, or an SDL renderer's name
-//                   (surface; read by the window module itself)
+//   TAVILU_RENDERER how the sdl window draws: surface, or an SDL renderer's
+//                   name (surface; read by the window module itself)
 //
 // A setting for tests only, read on the first WriteFile (files.h):
 //   TAVILU_FAIL_WRITE_AFTER=N  once N bytes in all have gone through WriteFile,
@@ -26,7 +28,7 @@
 #include "platform/backend.h"
 
 struct PlatformSettings {
-  std::string video;           // "sdl" or "headless"
+  std::string video;           // "window", "x11", "sdl" or "headless"
   std::string adapter;         // as TAVILU_ADAPTER
   std::string keys;            // key script path, empty for none
   std::string shots;           // screenshot folder
@@ -40,10 +42,16 @@ struct PlatformSettings {
 // The settings as the environment gives them, with the defaults filled in.
 PlatformSettings SettingsFromEnvironment();
 
+// The factories of the windows this build has (null: not built).
+struct WindowFactories {
+  BackendFactory x11 = nullptr;
+  BackendFactory sdl = nullptr;
+};
+
 // Applies the settings: adapter, clock, memory, share folder, printer, and the
-// backend that graphics will use (sdl_factory makes the window backend; it is
-// null in a build without SDL). Returns an error text, or empty on success.
-std::string StartPlatform(const PlatformSettings& settings, BackendFactory sdl_factory);
+// backend that graphics will use (a window through its factory). Returns an
+// error text, or empty on success.
+std::string StartPlatform(const PlatformSettings& settings, const WindowFactories& windows);
 void StopPlatform();
 
 // The window title (the dataset name); takes effect when graphics start.

@@ -20,15 +20,15 @@
 
 static bool HostQuitRequested() { return QuitRequested(); }
 
-std::unique_ptr<Backend> OpenWindowModule() {
+std::unique_ptr<Backend> OpenWindowModule(const char* name) {
   const std::string folder = ProgramFolder();
   std::vector<std::string> places;
   if (!folder.empty()) {
-    places.push_back(folder + "/" + kWindowModuleName);
-    places.push_back(folder + "/../" TAVILU_MODULE_SUBDIR "/" + kWindowModuleName);
+    places.push_back(folder + "/" + name);
+    places.push_back(folder + "/../" TAVILU_MODULE_SUBDIR "/" + name);
   }
   if (TAVILU_INSTALL_MODULE_DIR[0] != '\0') {
-    places.push_back(std::string(TAVILU_INSTALL_MODULE_DIR) + "/" + kWindowModuleName);
+    places.push_back(std::string(TAVILU_INSTALL_MODULE_DIR) + "/" + name);
   }
   void* module = nullptr;
   std::string reasons;
@@ -42,13 +42,13 @@ std::unique_ptr<Backend> OpenWindowModule() {
     reasons += std::string("\n  ") + dlerror();
   }
   if (module == nullptr) {
-    std::fprintf(stderr, "%s: not found or not loadable beside %s%s\n", kWindowModuleName,
+    std::fprintf(stderr, "%s: not found or not loadable beside %s%s\n", name,
                  folder.c_str(), reasons.c_str());
     return nullptr;
   }
   auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry));
   if (entry == nullptr) {
-    std::fprintf(stderr, "%s: %s\n", kWindowModuleName, dlerror());
+    std::fprintf(stderr, "%s: %s\n", name, dlerror());
     return nullptr;
   }
   static std::string compose;
@@ -58,3 +58,6 @@ std::unique_ptr<Backend> OpenWindowModule() {
   host.compose_file = access(compose.c_str(), R_OK) == 0 ? compose.c_str() : nullptr;
   return std::unique_ptr<Backend>(entry(&host));
 }
+
+std::unique_ptr<Backend> OpenX11Window() { return OpenWindowModule(kX11ModuleName); }
+std::unique_ptr<Backend> OpenSdlWindow() { return OpenWindowModule(kSdlModuleName); }

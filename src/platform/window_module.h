@@ -1,9 +1,10 @@
-// The window backend lives in a module of its own (tavilu-sdl.so), loaded
-// only when a window is wanted, so that runs without one (key scripts, tests,
-// a terminal without a display) never load the window library and its many
-// shared libraries.
+// The window backends live in modules of their own, loaded only when a window
+// is wanted, so that runs without one (key scripts, tests, a terminal without
+// a display) never load a window library and its shared libraries:
+// tavilu-x11.so draws on X11 itself, tavilu-sdl.so through SDL2 (any window
+// system SDL knows, Wayland among them).
 //
-// The module exports one C function, kWindowModuleEntry, of the type
+// A module exports one C function, kWindowModuleEntry, of the type
 // WindowModuleEntry. It takes no symbol from the program: what it needs of it
 // comes in the WindowHost.
 #pragma once
@@ -17,15 +18,20 @@ struct WindowHost {
   const char* compose_file;  // share/ASCII.COMPOSE, or null when it is not there
 };
 
-constexpr const char kWindowModuleName[] = "tavilu-sdl.so";
+constexpr const char kX11ModuleName[] = "tavilu-x11.so";
+constexpr const char kSdlModuleName[] = "tavilu-sdl.so";
 constexpr const char kWindowModuleEntry[] = "TaviluOpenWindow";
 
 // Opens the window system and returns the window backend (still without a
 // window: Start makes it), or null with the reason on stderr.
 using WindowModuleEntry = Backend* (*)(const WindowHost* host);
 
-// The BackendFactory of the window: loads the module from beside the program
-// (a build), else from <prefix>/<libdir>/tavilu beside the installed program,
-// else from the configured installation folder, and opens the window system
-// through it. null, with the reason on stderr, when either fails.
-std::unique_ptr<Backend> OpenWindowModule();
+// Loads the module `name` from beside the program (a build), else from
+// <prefix>/<libdir>/tavilu beside the installed program, else from the
+// configured installation folder, and opens the window system through it.
+// null, with the reason on stderr, when either fails.
+std::unique_ptr<Backend> OpenWindowModule(const char* name);
+
+// The BackendFactory of each window.
+std::unique_ptr<Backend> OpenX11Window();
+std::unique_ptr<Backend> OpenSdlWindow();

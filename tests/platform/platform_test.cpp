@@ -39,7 +39,9 @@ TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
         }
         const PlatformSettings plain = SettingsFromEnvironment();
         setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-        const std::string with_display = SettingsFromEnvironment().video;
+        const std::string with_wayland = SettingsFromEnvironment().video;
+        setenv("DISPLAY", ":0", 1);
+        const std::string with_x = SettingsFromEnvironment().video;
         setenv("TAVILU_VIDEO", "headless", 1);
         setenv("TAVILU_ADAPTER", "herc", 1);
         setenv("TAVILU_MEMORY", "4096", 1);
@@ -48,7 +50,7 @@ TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
         const bool ok = plain.video == "headless" && plain.adapter == "vga" && plain.keys.empty() &&
                         plain.shots == "." && plain.clock == "1992-03-07T09:00:00" &&
                         plain.memory.empty() && plain.share.empty() && plain.printer.empty() &&
-                        with_display == "sdl" && set.video == "headless" && set.adapter == "herc" &&
+                        with_wayland == "sdl" && with_x == "window" && set.video == "headless" && set.adapter == "herc" &&
                         set.memory == "4096" && set.printer == "|lp -o raw";
         std::_Exit(ok ? 0 : 1);
       },
@@ -57,28 +59,49 @@ TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
 
 static std::unique_ptr<Backend> NoWindow() { return nullptr; }
 
+// A stand-in for a window backend; every key read gives `key`.
+template <int key = 'w'>
+class FakeWindow : public Backend {
+ public:
+  void Start(const std::string&, const Framebuffer&) override {}
+  void Present(const Framebuffer&) override {}
+  int WaitKey() override { return key; }
+  bool Pause(int) override { return true; }
+  void Wake() override {}
+  void Stop() override {}
+};
+
+template <int key = 'w'>
+std::unique_ptr<Backend> MakeFakeWindow() {
+  return std::make_unique<FakeWindow<key>>();
+}
+
 TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
   TempFolder folder;
   WriteBytes(folder / "bad.keys", "ab\n<Bogus>");
   struct Case {
     std::string variable;
     std::string value;
-    BackendFactory factory;
+    WindowFactories windows;
     const char* error_part;
   } cases[] = {
-      {"adapter", "mda", nullptr, "TAVILU_ADAPTER: unknown adapter 'mda'"},
-      {"adapter", "", nullptr, "TAVILU_ADAPTER"},
-      {"video", "x11", nullptr, "TAVILU_VIDEO: unknown video 'x11'"},
-      {"video", "sdl", nullptr, "TAVILU_VIDEO: this build of Tavilu has no sdl window"},
-      {"video", "sdl", NoWindow, "TAVILU_VIDEO: the sdl window cannot be opened"},
-      {"clock", "1992-03-07", nullptr, "TAVILU_CLOCK: '1992-03-07'"},
-      {"memory", "12k", nullptr, "TAVILU_MEMORY: '12k'"},
-      {"memory", "-1", nullptr, "TAVILU_MEMORY"},
-      {"memory", "99999999999999999999999", nullptr, "TAVILU_MEMORY"},
-      {"share", folder / "missing", nullptr, "TAVILU_SHARE"},
-      {"shots", folder / "missing", nullptr, "TAVILU_SHOTS"},
-      {"keys", folder / "missing.keys", nullptr, "TAVILU_KEYS: cannot read"},
-      {"keys", folder / "bad.keys", nullptr, "line 2: unknown key <Bogus>"},
+      {"adapter", "mda", {}, "TAVILU_ADAPTER: unknown adapter 'mda'"},
+      {"adapter", "", {}, "TAVILU_ADAPTER"},
+      {"video", "wayland", {}, "TAVILU_VIDEO: unknown video 'wayland'"},
+      {"video", "sdl", {}, "TAVILU_VIDEO: this build of Tavilu has no sdl window"},
+      {"video", "sdl", {MakeFakeWindow<>, NoWindow}, "TAVILU_VIDEO: the sdl window cannot be opened"},
+      {"video", "x11", {nullptr, MakeFakeWindow<>}, "TAVILU_VIDEO: this build of Tavilu has no x11"},
+      {"video", "x11", {NoWindow, MakeFakeWindow<>}, "TAVILU_VIDEO: the x11 window cannot be opened"},
+      {"video", "window", {}, "TAVILU_VIDEO: this build of Tavilu has no window"},
+      {"video", "window", {NoWindow, NoWindow}, "TAVILU_VIDEO: no window can be opened"},
+      {"clock", "1992-03-07", {}, "TAVILU_CLOCK: '1992-03-07'"},
+      {"memory", "12k", {}, "TAVILU_MEMORY: '12k'"},
+      {"memory", "-1", {}, "TAVILU_MEMORY"},
+      {"memory", "99999999999999999999999", {}, "TAVILU_MEMORY"},
+      {"share", folder / "missing", {}, "TAVILU_SHARE"},
+      {"shots", folder / "missing", {}, "TAVILU_SHOTS"},
+      {"keys", folder / "missing.keys", {}, "TAVILU_KEYS: cannot read"},
+      {"keys", folder / "bad.keys", {}, "line 2: unknown key <Bogus>"},
   };
   for (const Case& c : cases) {
     PlatformSettings s = Headless();
@@ -89,7 +112,7 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
     if (c.variable == "share") s.share = c.value;
     if (c.variable == "shots") s.shots = c.value;
     if (c.variable == "keys") s.keys = c.value;
-    const std::string error = StartPlatform(s, c.factory);
+    const std::string error = StartPlatform(s, c.windows);
     EXPECT_NE(error.find(c.error_part), std::string::npos)
         << c.variable << "=" << c.value << " gave: " << error;
   }
@@ -105,7 +128,7 @@ TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
   s.memory = "5000";
   s.share = folder.path();
   s.printer = folder / "printed";
-  ASSERT_EQ(StartPlatform(s, NoWindow), "");
+  ASSERT_EQ(StartPlatform(s, {NoWindow, NoWindow}), "");
   EXPECT_EQ(SelectedAdapter(), Adapter::kEga64);
   EXPECT_EQ(FreeMemory(), 5000u);
   EXPECT_EQ(ShareFolder(), folder.path());
@@ -116,24 +139,27 @@ TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
   EXPECT_EQ(ReadKey(), kKeyEnter);
 }
 
-// A stand-in for the window backend.
-class FakeWindow : public Backend {
- public:
-  void Start(const std::string&, const Framebuffer&) override {}
-  void Present(const Framebuffer&) override {}
-  int WaitKey() override { return 'w'; }
-  bool Pause(int) override { return true; }
-  void Wake() override {}
-  void Stop() override {}
-};
 
-static std::unique_ptr<Backend> MakeFakeWindow() { return std::make_unique<FakeWindow>(); }
 
-TEST_F(PlatformStartTest, AnSdlStartUsesTheFactorysBackendAndTheRealClock) {
-  PlatformSettings s = Headless();
-  s.video = "sdl";
-  s.clock = "1980-01-01T00:00:00";
-  ASSERT_EQ(StartPlatform(s, MakeFakeWindow), "");
-  EXPECT_EQ(ReadKey(), 'w');
-  EXPECT_GT(SystemDate().year, 2000);
+TEST_F(PlatformStartTest, AWindowStartUsesTheChosenFactorysBackendAndTheRealClock) {
+  const WindowFactories both{MakeFakeWindow<'x'>, MakeFakeWindow<'s'>};
+  const struct {
+    const char* video;
+    WindowFactories windows;
+    int key;
+  } cases[] = {
+      {"window", both, 'x'},
+      {"window", {NoWindow, MakeFakeWindow<'s'>}, 's'},  // no X11 window: SDL's
+      {"window", {nullptr, MakeFakeWindow<'s'>}, 's'},
+      {"x11", both, 'x'},
+      {"sdl", both, 's'},
+  };
+  for (const auto& c : cases) {
+    PlatformSettings s = Headless();
+    s.video = c.video;
+    s.clock = "1980-01-01T00:00:00";
+    ASSERT_EQ(StartPlatform(s, c.windows), "") << c.video;
+    EXPECT_EQ(ReadKey(), c.key) << c.video;
+    EXPECT_GT(SystemDate().year, 2000);
+  }
 }

@@ -1,0 +1,775 @@
+// The X11 window. The picture is the framebuffer through the adapter's
+// palette, at the framebuffer's own size in a pixmap of the X server, which
+// the server scales into the window (XRender, nearest pixel): 2x for the
+// 640-pixel modes at the start, less where the display is smaller, and
+// always shown at 4:3, as a PC monitor showed every mode. Each Present turns
+// only the rows that changed since the last picture into the server's pixels
+// (through shared memory where the server is on this machine) and has the
+// server scale that band; an expose is answered from the pixmap, with no
+// work on our side.
+//
+// Quick to appear: the window is mapped first, as soon as graphics start, and
+// everything else (the input method, the picture's memory) is made while the
+// server maps it; the first picture goes at the first expose.
+//
+// Waiting for a key blocks in poll() on the display's connection and on an
+// eventfd that Wake() writes: no polling, no thread of ours.
+//
+// This file is the module tavilu-x11.so (platform/window_module.h): it uses
+// nothing of the program but what the WindowHost hands it.
+//
+// Keys become the PC's bytes as x11_keys.h says; the input method makes the
+// compose sequences. Alt+Enter switches full screen on and off. Keys typed
+// during a pause are kept for the next key reads, as the PC's keyboard
+// buffer kept them.
+#include "platform/x11/x11_backend.h"
+
+#include <poll.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <bit>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/x11/x11_keys.h"
+
+// Last, for the names they define as macros (None, Bool, Status, ...).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+
+// As many bytes as the PC's keyboard buffer held keys; more are dropped.
+static constexpr std::size_t kTypeAheadBytes = 32;
+
+// The display's loss. Xlib reports a broken connection to its IO error
+// handler, which must not return (Xlib would end the process, and exit
+// handlers would call into the dead connection). Ours jumps back to the
+// backend call that was in Xlib when the connection broke; every call into
+// Xlib is made under such a guard (Guarded below), and none after the loss.
+static sigjmp_buf* active_guard = nullptr;
+
+static int DisplayConnectionLost(Display* /*display*/) {
+  if (active_guard != nullptr) siglongjmp(*active_guard, 1);
+  // Outside any call of ours: only while the display is being opened, before
+  // there is any work to save.
+  std::fputs("The display went away.\n", stderr);
+  std::_Exit(1);
+}
+
+// A request the server refused. Xlib's own handler would end the program
+// (and lose the learner's work) for what is at worst a picture not shown;
+// the one request whose refusal we act on is the shared memory's attach.
+static int last_x_error = 0;
+static int NoteXError(Display* /*display*/, XErrorEvent* error) {
+  last_x_error = error->error_code;
+  return 0;
+}
+
+static double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A colour channel of 8 bits placed in a visual's mask.
+static std::uint32_t Channel(std::uint8_t value, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  const std::uint32_t scaled = bits >= 8 ? static_cast<std::uint32_t>(value) << (bits - 8)
+                                         : static_cast<std::uint32_t>(value) >> (8 - bits);
+  return scaled << shift;
+}
+
+namespace {
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// Where the picture goes in an area of out_w x out_h: the largest 4:3 area, a
+// whole multiple of the mode's width when one fits, centred.
+Rect TargetIn(int width, int out_w, int out_h) {
+  int scale = 1;
+  while (width * (scale + 1) <= out_w && width * (scale + 1) * 3 / 4 <= out_h) ++scale;
+  Rect target;
+  if (width * scale <= out_w && width * scale * 3 / 4 <= out_h) {
+    target.w = width * scale;
+  } else {
+    target.w = out_w * 3 <= out_h * 4 ? out_w : out_h * 4 / 3;
+  }
+  target.h = target.w * 3 / 4;
+  target.x = (out_w - target.w) / 2;
+  target.y = (out_h - target.h) / 2;
+  return target;
+}
+
+enum AtomName {
+  kWmProtocols,
+  kWmDeleteWindow,
+  kNetWmName,
+  kUtf8String,
+  kNetWmState,
+  kNetWmStateFullscreen,
+  kNetSupportingWmCheck,
+  kNetWorkarea,
+  kNetWmPid,
+  kAtomCount
+};
+const char* const kAtomNames[kAtomCount] = {
+    "WM_PROTOCOLS",        "WM_DELETE_WINDOW",         "_NET_WM_NAME",
+    "UTF8_STRING",         "_NET_WM_STATE",            "_NET_WM_STATE_FULLSCREEN",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",       "_NET_WM_PID"};
+
+class X11Backend : public Backend {
+ public:
+  X11Backend(const WindowHost& host, Display* display, XRenderPictFormat* format, int wake_fd)
+      : host_(host),
+        display_(display),
+        screen_(DefaultScreen(display)),
+        visual_(DefaultVisual(display, DefaultScreen(display))),
+        depth_(DefaultDepth(display, DefaultScreen(display))),
+        format_(format),
+        wake_fd_(wake_fd) {}
+
+  ~X11Backend() override {
+    if (!lost_) Guarded([this] { Release(); });
+    if (segment_attached_) shmdt(segment_.shmaddr);
+    close(wake_fd_);
+  }
+
+  void Start(const std::string& title, const Framebuffer& screen) override {
+    const char* title_text = title.c_str();
+    Guarded([&] {
+      OpenWindow(title_text, screen);
+      OpenInputMethod();
+      if (screen.width > 0 && screen.height > 0) MakePicture(screen.width, screen.height);
+    });
+  }
+
+  void Present(const Framebuffer& screen) override {
+    shown_ = &screen;
+    Guarded([this] { Draw(); });
+  }
+
+  int WaitKey() override {
+    while (pending_.empty()) {
+      if (!WaitForEvents(-1)) return kQuit;
+    }
+    const int key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
+  bool Pause(int seconds) override {
+    const double deadline = NowMs() + seconds * 1000.0;
+    for (;;) {
+      const double left = deadline - NowMs();
+      if (left <= 0) return !lost_;
+      if (!WaitForEvents(static_cast<int>(left) + 1)) return false;
+    }
+  }
+
+  void Wake() override {
+    const std::uint64_t one = 1;
+    // Only a full counter (never reached) fails, and then a wake-up is due anyway.
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof one);
+  }
+
+  void Stop() override {
+    shown_ = nullptr;
+    Guarded([this] {
+      if (window_ != 0) {
+        XUnmapWindow(display_, window_);
+        XFlush(display_);
+      }
+    });
+  }
+
+  bool DisplayLost() const override { return lost_; }
+
+ private:
+  // Runs the calls into Xlib in f, unless the display is gone; when the
+  // display goes away during them, they end there and lost_ is set. f's
+  // frames must own nothing that needs destroying: the jump skips them.
+  template <typename F>
+  void Guarded(F&& f) {
+    if (lost_) return;
+    sigjmp_buf guard;
+    sigjmp_buf* const outer = active_guard;
+    if (sigsetjmp(guard, 0) != 0) {
+      active_guard = outer;
+      lost_ = true;
+      return;
+    }
+    active_guard = &guard;
+    f();
+    active_guard = outer;
+  }
+
+  // Handles the events that are there; when there are none, waits up to
+  // timeout_ms (-1: for ever) for one or for a wake-up. false when the
+  // program is to end: the window was closed, a wake-up carried a quit
+  // request, or the display went away.
+  bool WaitForEvents(int timeout_ms) {
+    bool go_on = true;
+    bool handled = false;
+    Guarded([&] {
+      while (go_on && XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        handled = true;
+        go_on = Handle(event);
+      }
+    });
+    if (lost_ || !go_on) return false;
+    if (handled) return true;
+    pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(waits, 2, timeout_ms) > 0 && (waits[1].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const ssize_t got = read(wake_fd_, &count, sizeof count);
+      if (host_.quit_requested()) return false;
+    }
+    return true;
+  }
+
+  void OpenWindow(const char* title, const Framebuffer& screen) {
+    XInternAtoms(display_, const_cast<char**>(kAtomNames), kAtomCount, False, atoms_);
+    const Window root = RootWindow(display_, screen_);
+    // The whole display, or the part of it a desktop leaves to windows.
+    Rect usable{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+    if (std::vector<long> area = RootProperty(atoms_[kNetWorkarea], XA_CARDINAL, 4);
+        area.size() == 4 && area[2] > 0 && area[3] > 0) {
+      usable = {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                static_cast<int>(area[3])};
+    }
+    int scale = 2;
+    const int width = std::max(screen.width, 1);
+    while (scale > 1 && (width * scale > usable.w || width * scale * 3 / 4 > usable.h)) --scale;
+    const int w = width * scale;
+    const int h = w * 3 / 4;
+    const int x = usable.x + std::max(0, (usable.w - w) / 2);
+    const int y = usable.y + std::max(0, (usable.h - h) / 2);
+
+    // Black where the picture is not; whatever the window showed is dropped
+    // when its size changes, and an expose asks for it again.
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display_, screen_);
+    attributes.bit_gravity = ForgetGravity;
+    attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+    window_ = XCreateWindow(display_, root, x, y, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), 0, depth_, InputOutput, visual_,
+                            CWBackPixel | CWBitGravity | CWEventMask, &attributes);
+    window_w_ = w;
+    window_h_ = h;
+    event_mask_ = attributes.event_mask;
+
+    XSizeHints size_hints{};
+    size_hints.flags = PPosition | PSize;
+    size_hints.x = x;
+    size_hints.y = y;
+    size_hints.width = w;
+    size_hints.height = h;
+    XWMHints wm_hints{};
+    wm_hints.flags = InputHint | StateHint;
+    wm_hints.input = True;
+    wm_hints.initial_state = NormalState;
+    char class_name[] = "tavilu";
+    char class_class[] = "Tavilu";
+    XClassHint class_hint{class_name, class_class};
+    Xutf8SetWMProperties(display_, window_, title, title, nullptr, 0, &size_hints, &wm_hints,
+                         &class_hint);
+    // The title as the desktop's own conventions have it, whatever the locale.
+    XChangeProperty(display_, window_, atoms_[kNetWmName], atoms_[kUtf8String], 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    const long pid = getpid();
+    XChangeProperty(display_, window_, atoms_[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    // Closing the window is a quit request, not the end of the connection.
+    XSetWMProtocols(display_, window_, &atoms_[kWmDeleteWindow], 1);
+    XMapRaised(display_, window_);
+    XFlush(display_);
+  }
+
+  // The root window's property of `type` as up to `count` numbers; empty
+  // when it is not there.
+  std::vector<long> RootProperty(Atom property, Atom type, long count) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, count, False,
+                           type, &actual, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      const long* numbers = reinterpret_cast<const long*>(data);
+      values.assign(numbers, numbers + items);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+  }
+
+  // The input method, for compose sequences and the keyboard's layout. It is
+  // opened in the learner's locale, as the input method expects, and the
+  // program's own locale is put back. Without one, keys go through the
+  // keyboard's layout alone.
+  void OpenInputMethod() {
+    const char* was = std::setlocale(LC_CTYPE, nullptr);
+    const std::string program_locale = was != nullptr ? was : "C";
+    if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) {
+      std::setlocale(LC_CTYPE, "C");
+    }
+    XSetLocaleModifiers("");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (im_ == nullptr) {
+      XSetLocaleModifiers("@im=none");
+      im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    }
+    std::setlocale(LC_CTYPE, program_locale.c_str());
+    if (im_ == nullptr) return;
+    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                    window_, XNFocusWindow, window_, nullptr);
+    if (ic_ == nullptr) return;
+    long wanted = 0;
+    if (XGetICValues(ic_, XNFilterEvents, &wanted, nullptr) == nullptr && (wanted & ~event_mask_)) {
+      event_mask_ |= wanted;
+      XSelectInput(display_, window_, event_mask_);
+    }
+  }
+
+  // The pixmap that holds the picture at the framebuffer's size, the image
+  // it is filled from, and the pictures XRender scales between.
+  void MakePicture(int width, int height) {
+    ReleasePicture();
+    picture_w_ = width;
+    picture_h_ = height;
+    image_ = nullptr;
+    if (XShmQueryExtension(display_)) image_ = SharedImage(width, height);
+    if (image_ == nullptr) {
+      image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+      if (image_ == nullptr) return;
+      image_->data = static_cast<char*>(
+          std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * height, 1));
+    }
+    pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), static_cast<unsigned>(depth_));
+    gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
+    source_ = XRenderCreatePicture(display_, pixmap_, format_, 0, nullptr);
+    XRenderSetPictureFilter(display_, source_, const_cast<char*>(FilterNearest), nullptr, 0);
+    if (window_picture_ == 0) {
+      window_picture_ = XRenderCreatePicture(display_, window_, format_, 0, nullptr);
+    }
+    Retarget();
+    sent_.clear();  // every row is to be sent
+    uploaded_ = false;
+  }
+
+  // An image in memory shared with the server, or null when the server
+  // cannot attach it (it runs on another machine).
+  XImage* SharedImage(int width, int height) {
+    XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
+                                    nullptr, &segment_, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
+    if (image == nullptr) return nullptr;
+    segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                            IPC_CREAT | 0600);
+    if (segment_.shmid < 0) {
+      XDestroyImage(image);
+      return nullptr;
+    }
+    segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    if (segment_.shmaddr == reinterpret_cast<char*>(-1)) {
+      shmctl(segment_.shmid, IPC_RMID, nullptr);
+      XDestroyImage(image);
+      return nullptr;
+    }
+    image->data = segment_.shmaddr;
+    segment_.readOnly = False;
+    last_x_error = 0;
+    XShmAttach(display_, &segment_);
+    XSync(display_, False);
+    // Gone from the system as soon as both sides have let it go.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (last_x_error != 0) {
+      shmdt(segment_.shmaddr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return nullptr;
+    }
+    segment_attached_ = true;
+    return image;
+  }
+
+  // The picture's place in the window and the server's scale to it.
+  void Retarget() {
+    if (source_ == 0) return;
+    target_ = TargetIn(picture_w_, window_w_, window_h_);
+    // The transform takes a point of the window to the picture's.
+    XTransform to_picture{};
+    to_picture.matrix[0][0] = XDoubleToFixed(static_cast<double>(picture_w_) / target_.w);
+    to_picture.matrix[1][1] = XDoubleToFixed(static_cast<double>(picture_h_) / target_.h);
+    to_picture.matrix[2][2] = XDoubleToFixed(1);
+    XRenderSetPictureTransform(display_, source_, &to_picture);
+  }
+
+  // One event: keys go to pending_, the window is drawn where it needs it.
+  // false when the event ends the program (the window was closed).
+  bool Handle(XEvent& event) {
+    // The input method's share of the events (a compose sequence under way).
+    if (XFilterEvent(&event, 0)) return true;
+    switch (event.type) {
+      case Expose: {
+        const XExposeEvent& e = event.xexpose;
+        Show({e.x, e.y, e.width, e.height});
+        return true;
+      }
+      case ConfigureNotify:
+        if (event.xconfigure.width != window_w_ || event.xconfigure.height != window_h_) {
+          window_w_ = event.xconfigure.width;
+          window_h_ = event.xconfigure.height;
+          Retarget();
+        }
+        return true;
+      case KeyPress:
+        if (TakeKey(event.xkey)) ToggleFullScreen();
+        return true;
+      case FocusIn:
+        if (ic_ != nullptr) XSetICFocus(ic_);
+        return true;
+      case FocusOut:
+        if (ic_ != nullptr) XUnsetICFocus(ic_);
+        return true;
+      case MappingNotify:
+        XRefreshKeyboardMapping(&event.xmapping);
+        return true;
+      case ClientMessage:
+        return !(event.xclient.message_type == atoms_[kWmProtocols] &&
+                 static_cast<Atom>(event.xclient.data.l[0]) == atoms_[kWmDeleteWindow]);
+      default:
+        return true;
+    }
+  }
+
+  // The key's bytes into pending_; true for the switch to or from full
+  // screen. (The switch is made by the caller, once the key's text is gone:
+  // a call into Xlib may jump out of this frame.)
+  bool TakeKey(XKeyEvent& press) {
+    char text[64];
+    KeySym sym = NoSymbol;
+    int length = 0;
+    if (ic_ != nullptr) {
+      Status status = 0;
+      length = Xutf8LookupString(ic_, &press, text, sizeof text, &sym, &status);
+      if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
+      if (status != XLookupChars && status != XLookupBoth) length = 0;
+    } else {
+      length = XLookupString(&press, text, sizeof text, &sym, nullptr);
+    }
+    const PcKey key = PcKeyOf(sym, press.state, std::string(text, std::max(length, 0)));
+    if (key.bytes.size() == 2 && key.bytes[0] == '\0') {
+      // An extended key goes whole or not at all.
+      if (pending_.size() + 2 <= kTypeAheadBytes) {
+        pending_.push_back(0);
+        pending_.push_back(static_cast<unsigned char>(key.bytes[1]));
+      }
+    } else {
+      for (const char byte : key.bytes) {
+        if (pending_.size() < kTypeAheadBytes) pending_.push_back(static_cast<unsigned char>(byte));
+      }
+    }
+    return key.full_screen;
+  }
+
+  void ToggleFullScreen() {
+    if (covering_ || !WindowManagerRuns()) {
+      ToggleCovering();
+      return;
+    }
+    // The window manager's conventions: a request to toggle the state.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window_;
+    request.xclient.message_type = atoms_[kNetWmState];
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2;  // toggle
+    request.xclient.data.l[1] = static_cast<long>(atoms_[kNetWmStateFullscreen]);
+    request.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display_, RootWindow(display_, screen_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display_);
+  }
+
+  // A window manager that follows the desktop conventions names its own
+  // window in this property of the root window.
+  bool WindowManagerRuns() {
+    return RootProperty(atoms_[kNetSupportingWmCheck], XA_WINDOW, 1).size() == 1;
+  }
+
+  // Full screen where no window manager would answer the request: the window
+  // itself is moved over the whole display, and back to where it was.
+  void ToggleCovering() {
+    if (!covering_) {
+      Window root = 0;
+      int x = 0;
+      int y = 0;
+      unsigned w = 0;
+      unsigned h = 0;
+      unsigned border = 0;
+      unsigned depth = 0;
+      if (!XGetGeometry(display_, window_, &root, &x, &y, &w, &h, &border, &depth)) return;
+      windowed_ = {x, y, static_cast<int>(w), static_cast<int>(h)};
+      XMoveResizeWindow(display_, window_, 0, 0,
+                        static_cast<unsigned>(DisplayWidth(display_, screen_)),
+                        static_cast<unsigned>(DisplayHeight(display_, screen_)));
+      XRaiseWindow(display_, window_);
+    } else {
+      XMoveResizeWindow(display_, window_, windowed_.x, windowed_.y,
+                        static_cast<unsigned>(windowed_.w), static_cast<unsigned>(windowed_.h));
+    }
+    covering_ = !covering_;
+    XFlush(display_);
+  }
+
+  // The framebuffer's rows first..last (inclusive) that differ from the
+  // picture last sent; false when none does. Remembers the new picture.
+  bool ChangedRows(const Framebuffer& s, int* first, int* last) {
+    const bool same_shape = sent_width_ == s.width && sent_height_ == s.height &&
+                            sent_palette_ == s.palette && sent_.size() == s.pixels.size();
+    if (!same_shape) {
+      *first = 0;
+      *last = s.height - 1;
+    } else {
+      const std::uint8_t* now = s.pixels.data();
+      const std::uint8_t* was = sent_.data();
+      const std::size_t row = static_cast<std::size_t>(s.width);
+      int y0 = 0;
+      while (y0 < s.height && std::memcmp(now + y0 * row, was + y0 * row, row) == 0) ++y0;
+      if (y0 == s.height) return false;
+      int y1 = s.height - 1;
+      while (y1 > y0 && std::memcmp(now + y1 * row, was + y1 * row, row) == 0) --y1;
+      *first = y0;
+      *last = y1;
+    }
+    sent_ = s.pixels;
+    sent_width_ = s.width;
+    sent_height_ = s.height;
+    sent_palette_ = s.palette;
+    return true;
+  }
+
+  // The rows of the framebuffer that changed, through the palette into the
+  // server's pixmap, and that band scaled into the window.
+  void Draw() {
+    if (window_ == 0 || shown_ == nullptr || shown_->pixels.empty()) return;
+    const Framebuffer& s = *shown_;
+    if (source_ == 0 || s.width != picture_w_ || s.height != picture_h_) {
+      MakePicture(s.width, s.height);
+    }
+    if (image_ == nullptr || image_->data == nullptr) return;
+    int first = 0;
+    int last = 0;
+    if (!ChangedRows(s, &first, &last)) return;
+    // The server may still be reading the shared image of the last picture.
+    if (segment_attached_ && put_pending_) XSync(display_, False);
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+      colours[i] = Channel(s.palette[i].r, visual_->red_mask) |
+                   Channel(s.palette[i].g, visual_->green_mask) |
+                   Channel(s.palette[i].b, visual_->blue_mask);
+    }
+    for (int y = first; y <= last; ++y) {
+      auto* out = reinterpret_cast<std::uint32_t*>(image_->data +
+                                                   static_cast<std::size_t>(y) * image_->bytes_per_line);
+      const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
+      for (int x = 0; x < s.width; ++x) out[x] = colours[in[x] & 15];
+    }
+    const auto rows = static_cast<unsigned>(last - first + 1);
+    if (segment_attached_) {
+      XShmPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
+                   static_cast<unsigned>(s.width), rows, False);
+      put_pending_ = true;
+    } else {
+      XPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
+                static_cast<unsigned>(s.width), rows);
+    }
+    uploaded_ = true;
+    // The window rows those framebuffer rows fill.
+    const int top = first * target_.h / s.height;
+    const int bottom = ((last + 1) * target_.h + s.height - 1) / s.height;
+    Show({target_.x, target_.y + top, target_.w, bottom - top});
+    XFlush(display_);
+  }
+
+  // The picture in the part `area` of the window (clipped to the picture's
+  // place; the rest is the window's black).
+  void Show(const Rect& area) {
+    if (source_ == 0 || !uploaded_) return;
+    const int x0 = std::max(area.x, target_.x);
+    const int y0 = std::max(area.y, target_.y);
+    const int x1 = std::min(area.x + area.w, target_.x + target_.w);
+    const int y1 = std::min(area.y + area.h, target_.y + target_.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    XRenderComposite(display_, PictOpSrc, source_, 0, window_picture_, x0 - target_.x,
+                     y0 - target_.y, 0, 0, x0, y0, static_cast<unsigned>(x1 - x0),
+                     static_cast<unsigned>(y1 - y0));
+  }
+
+  void ReleasePicture() {
+    if (source_ != 0) XRenderFreePicture(display_, source_);
+    if (gc_ != nullptr) XFreeGC(display_, gc_);
+    if (pixmap_ != 0) XFreePixmap(display_, pixmap_);
+    source_ = 0;
+    gc_ = nullptr;
+    pixmap_ = 0;
+    if (image_ != nullptr) {
+      if (segment_attached_) {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        shmdt(segment_.shmaddr);
+        segment_attached_ = false;
+        image_->data = nullptr;
+      }
+      XDestroyImage(image_);  // frees the data of an image of our own
+      image_ = nullptr;
+    }
+    put_pending_ = false;
+  }
+
+  void Release() {
+    ReleasePicture();
+    if (window_picture_ != 0) XRenderFreePicture(display_, window_picture_);
+    if (ic_ != nullptr) XDestroyIC(ic_);
+    if (im_ != nullptr) XCloseIM(im_);
+    if (window_ != 0) XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+
+  const WindowHost host_;
+  Display* const display_;
+  const int screen_;
+  Visual* const visual_;
+  const int depth_;
+  XRenderPictFormat* const format_;
+  const int wake_fd_;
+  Atom atoms_[kAtomCount] = {};
+  Window window_ = 0;
+  long event_mask_ = 0;
+  int window_w_ = 0;
+  int window_h_ = 0;
+  XIM im_ = nullptr;
+  XIC ic_ = nullptr;
+  std::atomic<bool> lost_{false};
+  const Framebuffer* shown_ = nullptr;
+  std::deque<int> pending_;
+
+  // The picture: the image filled here, the server's pixmap it goes to, and
+  // the pictures the server scales from and into.
+  XImage* image_ = nullptr;
+  XShmSegmentInfo segment_{};
+  bool segment_attached_ = false;
+  bool put_pending_ = false;  // the server may not have read the shared image yet
+  bool uploaded_ = false;     // the pixmap holds a picture
+  Pixmap pixmap_ = 0;
+  GC gc_ = nullptr;
+  Picture source_ = 0;
+  Picture window_picture_ = 0;
+  int picture_w_ = 0;
+  int picture_h_ = 0;
+  Rect target_;
+  // The picture last sent.
+  std::vector<std::uint8_t> sent_;
+  int sent_width_ = 0;
+  int sent_height_ = 0;
+  std::array<Rgb, 16> sent_palette_{};
+  // Full screen without a window manager: the window covers the display, and
+  // windowed_ is where it was.
+  bool covering_ = false;
+  Rect windowed_;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
+    const WindowHost* host) {
+  // A write to a broken display connection must not end the program before
+  // the dataset is saved.
+  signal(SIGPIPE, SIG_IGN);
+  // The input method reads its compose table when it opens: the locale's has
+  // thousands of sequences, which cost more than all the rest of the start;
+  // ours holds those that give ASCII, all the window takes. A compose file of
+  // the learner's own is left in force.
+  const char* home = std::getenv("HOME");
+  const std::string own_compose = std::string(home != nullptr ? home : "") + "/.XCompose";
+  if (host->compose_file != nullptr && std::getenv("XCOMPOSEFILE") == nullptr &&
+      (home == nullptr || access(own_compose.c_str(), F_OK) != 0)) {
+    setenv("XCOMPOSEFILE", host->compose_file, 1);
+  }
+  XSetErrorHandler(NoteXError);
+  XSetIOErrorHandler(DisplayConnectionLost);
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "X11: no display can be opened (DISPLAY=%s)\n",
+                 name != nullptr ? name : "");
+    return nullptr;
+  }
+  // The picture is made of 32-bit pixels of a TrueColor visual, which XRender
+  // scales; a display without them is left to the SDL window.
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
+  bool pixels_of_32_bits = false;
+  int format_count = 0;
+  if (XPixmapFormatValues* formats = XListPixmapFormats(display, &format_count)) {
+    for (int i = 0; i < format_count; ++i) {
+      if (formats[i].depth == depth && formats[i].bits_per_pixel == 32) pixels_of_32_bits = true;
+    }
+    XFree(formats);
+  }
+  int event_base = 0;
+  int error_base = 0;
+  XRenderPictFormat* format = nullptr;
+  const char* missing = nullptr;
+  if (visual->c_class != TrueColor || !pixels_of_32_bits) {
+    missing = "a TrueColor visual of 32-bit pixels";
+  } else if (!XRenderQueryExtension(display, &event_base, &error_base) ||
+             (format = XRenderFindVisualFormat(display, visual)) == nullptr) {
+    missing = "the XRender extension";
+  }
+  if (missing != nullptr) {
+    std::fprintf(stderr, "X11: the display has no %s\n", missing);
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd < 0) {
+    std::fprintf(stderr, "X11: eventfd: %s\n", std::strerror(errno));
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  return new X11Backend(*host, display, format, wake_fd);
+}
