@@ -30,6 +30,7 @@
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
@@ -76,10 +78,12 @@ static int DisplayConnectionLost(Display* /*display*/) {
 
 // A request the server refused. Xlib's own handler would end the program
 // (and lose the learner's work) for what is at worst a picture not shown;
-// the one request whose refusal we act on is the shared memory's attach.
-static int last_x_error = 0;
+// the one refusal acted on is of the shared memory (MIT-SHM's requests: a
+// server that cannot reach our memory, in another machine or container).
+static int shm_opcode = -1;
+static std::atomic<bool> shm_refused{false};
 static int NoteXError(Display* /*display*/, XErrorEvent* error) {
-  last_x_error = error->error_code;
+  if (error->request_code == shm_opcode) shm_refused = true;
   return 0;
 }
 
@@ -144,14 +148,16 @@ const char* const kAtomNames[kAtomCount] = {
 
 class X11Backend : public Backend {
  public:
-  X11Backend(const WindowHost& host, Display* display, XRenderPictFormat* format, int wake_fd)
+  X11Backend(const WindowHost& host, Display* display, XRenderPictFormat* format, bool use_shm,
+             int wake_fd)
       : host_(host),
         display_(display),
         screen_(DefaultScreen(display)),
         visual_(DefaultVisual(display, DefaultScreen(display))),
         depth_(DefaultDepth(display, DefaultScreen(display))),
         format_(format),
-        wake_fd_(wake_fd) {}
+        wake_fd_(wake_fd),
+        use_shm_(use_shm) {}
 
   ~X11Backend() override {
     if (!lost_) Guarded([this] { Release(); });
@@ -163,7 +169,6 @@ class X11Backend : public Backend {
     const char* title_text = title.c_str();
     Guarded([&] {
       OpenWindow(title_text, screen);
-      OpenInputMethod();
       if (screen.width > 0 && screen.height > 0) MakePicture(screen.width, screen.height);
     });
   }
@@ -245,6 +250,17 @@ class X11Backend : public Backend {
     });
     if (lost_ || !go_on) return false;
     if (handled) return true;
+    // The input method once the first picture is on its way: opening it
+    // reads the locale's files and the compose table, and the learner sees
+    // the menu sooner without waiting for that.
+    if (!im_tried_ && exposed_ && uploaded_) {
+      Guarded([this] {
+        OpenInputMethod();
+        // The usual arrow over the window (a bare X server's own is a cross).
+        XDefineCursor(display_, window_, XCreateFontCursor(display_, XC_left_ptr));
+      });
+      if (lost_) return false;
+    }
     pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     if (poll(waits, 2, timeout_ms) > 0 && (waits[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
@@ -272,15 +288,23 @@ class X11Backend : public Backend {
     const int x = usable.x + std::max(0, (usable.w - w) / 2);
     const int y = usable.y + std::max(0, (usable.h - h) / 2);
 
-    // Black where the picture is not; whatever the window showed is dropped
-    // when its size changes, and an expose asks for it again.
+    // No background: the window is all ours to paint (the picture, black
+    // around it), and the server spends no time filling it before the first
+    // picture comes. What it showed is dropped when its size changes, and an
+    // expose asks for it again.
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(display_, screen_);
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
     attributes.bit_gravity = ForgetGravity;
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
     window_ = XCreateWindow(display_, root, x, y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), 0, depth_, InputOutput, visual_,
-                            CWBackPixel | CWBitGravity | CWEventMask, &attributes);
+                            CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask,
+                            &attributes);
+    XGCValues black{};
+    black.foreground = BlackPixel(display_, screen_);
+    black.graphics_exposures = False;
+    window_gc_ = XCreateGC(display_, window_, GCForeground | GCGraphicsExposures, &black);
     window_w_ = w;
     window_h_ = h;
     event_mask_ = attributes.event_mask;
@@ -298,12 +322,20 @@ class X11Backend : public Backend {
     char class_name[] = "tavilu";
     char class_class[] = "Tavilu";
     XClassHint class_hint{class_name, class_class};
-    Xutf8SetWMProperties(display_, window_, title, title, nullptr, 0, &size_hints, &wm_hints,
-                         &class_hint);
-    // The title as the desktop's own conventions have it, whatever the locale.
-    XChangeProperty(display_, window_, atoms_[kNetWmName], atoms_[kUtf8String], 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(title),
-                    static_cast<int>(std::strlen(title)));
+    XSetWMNormalHints(display_, window_, &size_hints);
+    XSetWMHints(display_, window_, &wm_hints);
+    XSetClassHint(display_, window_, &class_hint);
+    // The title as bytes, without the locale's converters (loading them costs
+    // more than the window): ASCII as the old convention's STRING, anything
+    // else as UTF-8, which is what a file name holds here.
+    const bool ascii = std::all_of(title, title + std::strlen(title),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    SetText(XA_WM_NAME, ascii ? XA_STRING : atoms_[kUtf8String], title);
+    SetText(XA_WM_ICON_NAME, ascii ? XA_STRING : atoms_[kUtf8String], title);
+    SetText(atoms_[kNetWmName], atoms_[kUtf8String], title);
+    // Who owns the window, as the desktop conventions name it.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) SetText(XA_WM_CLIENT_MACHINE, XA_STRING, host);
     const long pid = getpid();
     XChangeProperty(display_, window_, atoms_[kNetWmPid], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -311,6 +343,12 @@ class X11Backend : public Backend {
     XSetWMProtocols(display_, window_, &atoms_[kWmDeleteWindow], 1);
     XMapRaised(display_, window_);
     XFlush(display_);
+  }
+
+  void SetText(Atom property, Atom type, const char* text) {
+    XChangeProperty(display_, window_, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text),
+                    static_cast<int>(std::strlen(text)));
   }
 
   // The root window's property of `type` as up to `count` numbers; empty
@@ -337,6 +375,7 @@ class X11Backend : public Backend {
   // program's own locale is put back. Without one, keys go through the
   // keyboard's layout alone.
   void OpenInputMethod() {
+    im_tried_ = true;
     const char* was = std::setlocale(LC_CTYPE, nullptr);
     const std::string program_locale = was != nullptr ? was : "C";
     if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) {
@@ -367,7 +406,7 @@ class X11Backend : public Backend {
     picture_w_ = width;
     picture_h_ = height;
     image_ = nullptr;
-    if (XShmQueryExtension(display_)) image_ = SharedImage(width, height);
+    if (use_shm_) image_ = SharedImage(width, height);
     if (image_ == nullptr) {
       image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
                             static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
@@ -378,6 +417,7 @@ class X11Backend : public Backend {
     pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), static_cast<unsigned>(depth_));
     gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
+    fill_gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
     source_ = XRenderCreatePicture(display_, pixmap_, format_, 0, nullptr);
     XRenderSetPictureFilter(display_, source_, const_cast<char*>(FilterNearest), nullptr, 0);
     if (window_picture_ == 0) {
@@ -388,8 +428,9 @@ class X11Backend : public Backend {
     uploaded_ = false;
   }
 
-  // An image in memory shared with the server, or null when the server
-  // cannot attach it (it runs on another machine).
+  // An image in memory shared with the server, or null when there is none.
+  // Whether the server can attach it is told by the first picture (Draw):
+  // no round trip stands between the window's mapping and its first picture.
   XImage* SharedImage(int width, int height) {
     XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
                                     nullptr, &segment_, static_cast<unsigned>(width),
@@ -409,18 +450,9 @@ class X11Backend : public Backend {
     }
     image->data = segment_.shmaddr;
     segment_.readOnly = False;
-    last_x_error = 0;
     XShmAttach(display_, &segment_);
-    XSync(display_, False);
-    // Gone from the system as soon as both sides have let it go.
-    shmctl(segment_.shmid, IPC_RMID, nullptr);
-    if (last_x_error != 0) {
-      shmdt(segment_.shmaddr);
-      image->data = nullptr;
-      XDestroyImage(image);
-      return nullptr;
-    }
     segment_attached_ = true;
+    attach_unconfirmed_ = true;
     return image;
   }
 
@@ -444,17 +476,25 @@ class X11Backend : public Backend {
     switch (event.type) {
       case Expose: {
         const XExposeEvent& e = event.xexpose;
-        Show({e.x, e.y, e.width, e.height});
+        exposed_ = true;
+        // An exposure the server made before it drew the whole picture that
+        // followed (the first map, when the first picture was already on its
+        // way) needs the picture no more, only what is around it.
+        const bool drawn_since = whole_picture_ && e.serial < whole_picture_serial_;
+        Show({e.x, e.y, e.width, e.height}, !drawn_since);
         return true;
       }
       case ConfigureNotify:
         if (event.xconfigure.width != window_w_ || event.xconfigure.height != window_h_) {
           window_w_ = event.xconfigure.width;
           window_h_ = event.xconfigure.height;
+          whole_picture_ = false;  // the server dropped what the window showed
           Retarget();
         }
         return true;
       case KeyPress:
+        // A key before the first picture: the input method is wanted now.
+        if (!im_tried_) OpenInputMethod();
         if (TakeKey(event.xkey)) ToggleFullScreen();
         return true;
       case FocusIn:
@@ -601,33 +641,119 @@ class X11Backend : public Backend {
                    Channel(s.palette[i].g, visual_->green_mask) |
                    Channel(s.palette[i].b, visual_->blue_mask);
     }
-    for (int y = first; y <= last; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(image_->data +
-                                                   static_cast<std::size_t>(y) * image_->bytes_per_line);
+    uploaded_ = true;
+    // The whole picture from here on: the requests from this serial on draw it.
+    if (first == 0 && last == s.height - 1) {
+      whole_picture_ = true;
+      whole_picture_serial_ = NextRequest(display_);
+    }
+    // Rows of one colour (most of a screen of text) are filled by the server
+    // in the pixmap and in the window: nothing to turn into pixels, send or
+    // scale for them. Where the window's rows are no whole multiple of the
+    // picture's, every row is scaled, so that each window row shows the same
+    // picture row as in an expose.
+    const int row_scale = target_.h % s.height == 0 ? target_.h / s.height : 0;
+    uniform_.resize(static_cast<std::size_t>(s.height));
+    for (int y = first; y <= last; ++y) uniform_[y] = row_scale > 0 ? UniformColour(s, y) : -1;
+    for (int y = first; y <= last;) {
+      int end = y + 1;
+      while (end <= last && uniform_[end] == uniform_[y]) ++end;
+      if (uniform_[y] >= 0) {
+        FillRows(y, end, colours[uniform_[y]], row_scale);
+      } else {
+        SendRows(s, y, end, colours);
+      }
+      y = end;
+    }
+    XFlush(display_);
+    if (attach_unconfirmed_) ConfirmSharedMemory();
+  }
+
+  // The colour number of row y when the whole row has it, else -1.
+  static int UniformColour(const Framebuffer& s, int y) {
+    const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
+    for (int x = 1; x < s.width; ++x) {
+      if (in[x] != in[0]) return -1;
+    }
+    return in[0] & 15;
+  }
+
+  // Picture rows from..to (exclusive), all of the colour `pixel`, filled in
+  // the pixmap and in the window, whose rows are row_scale times as many.
+  void FillRows(int from, int to, std::uint32_t pixel, int row_scale) {
+    XSetForeground(display_, fill_gc_, pixel);
+    XFillRectangle(display_, pixmap_, fill_gc_, 0, from, static_cast<unsigned>(picture_w_),
+                   static_cast<unsigned>(to - from));
+    XFillRectangle(display_, window_, fill_gc_, target_.x, target_.y + from * row_scale,
+                   static_cast<unsigned>(target_.w), static_cast<unsigned>((to - from) * row_scale));
+  }
+
+  // Picture rows from..to (exclusive) through the palette into the pixmap,
+  // and scaled from there into the window.
+  void SendRows(const Framebuffer& s, int from, int to, const std::uint32_t* colours) {
+    for (int y = from; y < to; ++y) {
+      auto* out = reinterpret_cast<std::uint32_t*>(
+          image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line);
       const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
       for (int x = 0; x < s.width; ++x) out[x] = colours[in[x] & 15];
     }
-    const auto rows = static_cast<unsigned>(last - first + 1);
+    const auto rows = static_cast<unsigned>(to - from);
     if (segment_attached_) {
-      XShmPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
+      XShmPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from,
                    static_cast<unsigned>(s.width), rows, False);
       put_pending_ = true;
     } else {
-      XPutImage(display_, pixmap_, gc_, image_, 0, first, 0, first,
-                static_cast<unsigned>(s.width), rows);
+      XPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from, static_cast<unsigned>(s.width),
+                rows);
     }
-    uploaded_ = true;
-    // The window rows those framebuffer rows fill.
-    const int top = first * target_.h / s.height;
-    const int bottom = ((last + 1) * target_.h + s.height - 1) / s.height;
+    // The window rows those picture rows fill.
+    const int top = from * target_.h / s.height;
+    const int bottom = (to * target_.h + s.height - 1) / s.height;
     Show({target_.x, target_.y + top, target_.w, bottom - top});
-    XFlush(display_);
   }
 
-  // The picture in the part `area` of the window (clipped to the picture's
-  // place; the rest is the window's black).
-  void Show(const Rect& area) {
-    if (source_ == 0 || !uploaded_) return;
+  // After the first picture has gone (the round trip costs it nothing): was
+  // the shared memory attached? If not, the picture goes without it, again.
+  void ConfirmSharedMemory() {
+    XSync(display_, False);
+    attach_unconfirmed_ = false;
+    put_pending_ = false;
+    // Gone from the system as soon as both sides have let it go.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (!shm_refused) return;
+    use_shm_ = false;
+    MakePicture(picture_w_, picture_h_);
+    Draw();
+  }
+
+  // The window's part `area`: the picture where it lies (unless with_picture
+  // is false), black elsewhere (all of it black until there is a picture).
+  void Show(const Rect& area, bool with_picture = true) {
+    const bool picture = source_ != 0 && uploaded_;
+    const Rect inside = picture ? target_ : Rect{};
+    // Up to four bands of the area around the picture.
+    const int top = std::clamp(inside.y, area.y, area.y + area.h);
+    const int bottom = std::clamp(inside.y + inside.h, top, area.y + area.h);
+    const int left = std::clamp(inside.x, area.x, area.x + area.w);
+    const int right = std::clamp(inside.x + inside.w, left, area.x + area.w);
+    XRectangle around[4];
+    int count = 0;
+    auto add = [&](int x, int y, int w, int h) {
+      if (w > 0 && h > 0) {
+        around[count++] = {static_cast<short>(x), static_cast<short>(y),
+                           static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
+      }
+    };
+    if (bottom <= top || right <= left) {
+      add(area.x, area.y, area.w, area.h);
+    } else {
+      add(area.x, area.y, area.w, top - area.y);
+      add(area.x, bottom, area.w, area.y + area.h - bottom);
+      add(area.x, top, left - area.x, bottom - top);
+      add(right, top, area.x + area.w - right, bottom - top);
+    }
+    if (count > 0) XFillRectangles(display_, window_, window_gc_, around, count);
+    if (!picture || !with_picture) return;
     const int x0 = std::max(area.x, target_.x);
     const int y0 = std::max(area.y, target_.y);
     const int x1 = std::min(area.x + area.w, target_.x + target_.w);
@@ -641,15 +767,19 @@ class X11Backend : public Backend {
   void ReleasePicture() {
     if (source_ != 0) XRenderFreePicture(display_, source_);
     if (gc_ != nullptr) XFreeGC(display_, gc_);
+    if (fill_gc_ != nullptr) XFreeGC(display_, fill_gc_);
+    fill_gc_ = nullptr;
     if (pixmap_ != 0) XFreePixmap(display_, pixmap_);
     source_ = 0;
     gc_ = nullptr;
     pixmap_ = 0;
     if (image_ != nullptr) {
       if (segment_attached_) {
-        XShmDetach(display_, &segment_);
+        if (attach_unconfirmed_) shmctl(segment_.shmid, IPC_RMID, nullptr);
+        if (!shm_refused) XShmDetach(display_, &segment_);
         XSync(display_, False);
         shmdt(segment_.shmaddr);
+        attach_unconfirmed_ = false;
         segment_attached_ = false;
         image_->data = nullptr;
       }
@@ -662,6 +792,7 @@ class X11Backend : public Backend {
   void Release() {
     ReleasePicture();
     if (window_picture_ != 0) XRenderFreePicture(display_, window_picture_);
+    if (window_gc_ != nullptr) XFreeGC(display_, window_gc_);
     if (ic_ != nullptr) XDestroyIC(ic_);
     if (im_ != nullptr) XCloseIM(im_);
     if (window_ != 0) XDestroyWindow(display_, window_);
@@ -675,13 +806,21 @@ class X11Backend : public Backend {
   const int depth_;
   XRenderPictFormat* const format_;
   const int wake_fd_;
+  bool use_shm_;  // the picture goes through shared memory, until the server refuses it
   Atom atoms_[kAtomCount] = {};
   Window window_ = 0;
+  GC window_gc_ = nullptr;  // black, for what is around the picture
   long event_mask_ = 0;
   int window_w_ = 0;
   int window_h_ = 0;
+  bool im_tried_ = false;
   XIM im_ = nullptr;
   XIC ic_ = nullptr;
+  bool exposed_ = false;  // the window has been shown
+  // The whole picture was drawn into the window at its present size, by the
+  // requests from whole_picture_serial_ on.
+  bool whole_picture_ = false;
+  unsigned long whole_picture_serial_ = 0;
   std::atomic<bool> lost_{false};
   const Framebuffer* shown_ = nullptr;
   std::deque<int> pending_;
@@ -691,15 +830,18 @@ class X11Backend : public Backend {
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool segment_attached_ = false;
+  bool attach_unconfirmed_ = false;  // the server has not yet said whether it attached it
   bool put_pending_ = false;  // the server may not have read the shared image yet
   bool uploaded_ = false;     // the pixmap holds a picture
   Pixmap pixmap_ = 0;
   GC gc_ = nullptr;
+  GC fill_gc_ = nullptr;  // fills rows of one colour, in the pixmap and the window
   Picture source_ = 0;
   Picture window_picture_ = 0;
   int picture_w_ = 0;
   int picture_h_ = 0;
   Rect target_;
+  std::vector<int> uniform_;  // Draw: each row's one colour, or -1
   // The picture last sent.
   std::vector<std::uint8_t> sent_;
   int sent_width_ = 0;
@@ -765,11 +907,22 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
     XCloseDisplay(display);
     return nullptr;
   }
+  // Shared memory where the server runs on this machine (a local socket)
+  // and has the extension.
+  sockaddr_storage address{};
+  socklen_t address_size = sizeof address;
+  int shm_event = 0;
+  int shm_error = 0;
+  const bool use_shm =
+      getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address),
+                  &address_size) == 0 &&
+      address.ss_family == AF_UNIX &&
+      XQueryExtension(display, "MIT-SHM", &shm_opcode, &shm_event, &shm_error);
   const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd < 0) {
     std::fprintf(stderr, "X11: eventfd: %s\n", std::strerror(errno));
     XCloseDisplay(display);
     return nullptr;
   }
-  return new X11Backend(*host, display, format, wake_fd);
+  return new X11Backend(*host, display, format, use_shm, wake_fd);
 }
