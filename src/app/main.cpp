@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
 
   // Before the window library can start threads of its own.
   HoldQuitSignals();
-  if (std::string failure = StartPlatform(SettingsFromEnvironment(), Windows());
-      !failure.empty()) {
+  if (std::string failure = StartPlatform(SettingsFromEnvironment(), Windows()); !failure.empty()) {
     ConsoleError("%s\n", failure.c_str());
     return kExitFailed;
   }

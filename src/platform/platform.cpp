@@ -155,8 +155,7 @@ std::string StartPlatform(const PlatformSettings& settings, const WindowFactorie
   std::unique_ptr<Backend> chosen;
   if (headless) {
     chosen = CreateHeadlessBackend(std::move(script), shots);
-  } else if (std::string failure = OpenWindow(settings.video, windows, &chosen);
-             !failure.empty()) {
+  } else if (std::string failure = OpenWindow(settings.video, windows, &chosen); !failure.empty()) {
     return failure;
   }
 

@@ -42,8 +42,8 @@ std::unique_ptr<Backend> OpenWindowModule(const char* name) {
     reasons += std::string("\n  ") + dlerror();
   }
   if (module == nullptr) {
-    std::fprintf(stderr, "%s: not found or not loadable beside %s%s\n", name,
-                 folder.c_str(), reasons.c_str());
+    std::fprintf(stderr, "%s: not found or not loadable beside %s%s\n", name, folder.c_str(),
+                 reasons.c_str());
     return nullptr;
   }
   auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry));

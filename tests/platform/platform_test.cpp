@@ -50,8 +50,9 @@ TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
         const bool ok = plain.video == "headless" && plain.adapter == "vga" && plain.keys.empty() &&
                         plain.shots == "." && plain.clock == "1992-03-07T09:00:00" &&
                         plain.memory.empty() && plain.share.empty() && plain.printer.empty() &&
-                        with_wayland == "sdl" && with_x == "window" && set.video == "headless" && set.adapter == "herc" &&
-                        set.memory == "4096" && set.printer == "|lp -o raw";
+                        with_wayland == "sdl" && with_x == "window" && set.video == "headless" &&
+                        set.adapter == "herc" && set.memory == "4096" &&
+                        set.printer == "|lp -o raw";
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -89,9 +90,18 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
       {"adapter", "", {}, "TAVILU_ADAPTER"},
       {"video", "wayland", {}, "TAVILU_VIDEO: unknown video 'wayland'"},
       {"video", "sdl", {}, "TAVILU_VIDEO: this build of Tavilu has no sdl window"},
-      {"video", "sdl", {MakeFakeWindow<>, NoWindow}, "TAVILU_VIDEO: the sdl window cannot be opened"},
-      {"video", "x11", {nullptr, MakeFakeWindow<>}, "TAVILU_VIDEO: this build of Tavilu has no x11"},
-      {"video", "x11", {NoWindow, MakeFakeWindow<>}, "TAVILU_VIDEO: the x11 window cannot be opened"},
+      {"video",
+       "sdl",
+       {MakeFakeWindow<>, NoWindow},
+       "TAVILU_VIDEO: the sdl window cannot be opened"},
+      {"video",
+       "x11",
+       {nullptr, MakeFakeWindow<>},
+       "TAVILU_VIDEO: this build of Tavilu has no x11"},
+      {"video",
+       "x11",
+       {NoWindow, MakeFakeWindow<>},
+       "TAVILU_VIDEO: the x11 window cannot be opened"},
       {"video", "window", {}, "TAVILU_VIDEO: this build of Tavilu has no window"},
       {"video", "window", {NoWindow, NoWindow}, "TAVILU_VIDEO: no window can be opened"},
       {"clock", "1992-03-07", {}, "TAVILU_CLOCK: '1992-03-07'"},
@@ -138,8 +148,6 @@ TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
   EXPECT_EQ(ReadKey(), 'q');
   EXPECT_EQ(ReadKey(), kKeyEnter);
 }
-
-
 
 TEST_F(PlatformStartTest, AWindowStartUsesTheChosenFactorysBackendAndTheRealClock) {
   const WindowFactories both{MakeFakeWindow<'x'>, MakeFakeWindow<'s'>};

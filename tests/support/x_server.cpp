@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #ifdef TAVILU_TEST_X11
 #include <X11/Xlib.h>
@@ -19,9 +21,9 @@ bool XToolsInstalled() {
   return access("/usr/bin/Xvfb", X_OK) == 0 && access("/usr/bin/xdotool", X_OK) == 0;
 }
 
-std::string WindowModulePath() {
+std::string WindowModulePath(const std::string& video) {
   const std::string binary = TAVILU_BINARY;
-  return binary.substr(0, binary.rfind('/') + 1) + "tavilu-sdl.so";
+  return binary.substr(0, binary.rfind('/') + 1) + "tavilu-" + video + ".so";
 }
 
 // Started on a display number of its own choosing, drawn from far above the
@@ -115,6 +117,56 @@ long ScreenPixel(const std::string& display, int x, int y) {
   (void)x;
   (void)y;
   return -1;
+#endif
+}
+
+std::vector<long> ScreenArea(const std::string& display, int x, int y, int w, int h) {
+  std::vector<long> pixels;
+#ifdef TAVILU_TEST_X11
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return pixels;
+  XImage* image = XGetImage(connection, DefaultRootWindow(connection), x, y,
+                            static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    pixels.reserve(static_cast<std::size_t>(w) * h);
+    for (int row = 0; row < h; ++row) {
+      for (int column = 0; column < w; ++column) {
+        pixels.push_back(static_cast<long>(XGetPixel(image, column, row) & 0xFFFFFF));
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(connection);
+#else
+  (void)display;
+  (void)x;
+  (void)y;
+  (void)w;
+  (void)h;
+#endif
+  return pixels;
+}
+
+bool RequestWindowClose(const std::string& display, const std::string& window) {
+#ifdef TAVILU_TEST_X11
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return false;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = std::stoul(window);
+  request.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+  request.xclient.data.l[1] = CurrentTime;
+  const bool sent =
+      XSendEvent(connection, request.xclient.window, False, NoEventMask, &request) != 0;
+  XSync(connection, False);
+  XCloseDisplay(connection);
+  return sent;
+#else
+  (void)display;
+  (void)window;
+  return false;
 #endif
 }
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Whether Xvfb and xdotool are there (tools/install-deps installs them).
 bool XToolsInstalled();
 
-// The window module beside the binary; absent in a build without the window.
-std::string WindowModulePath();
+// The window module of `video` ("x11" or "sdl") beside the binary; absent in
+// a build without that window.
+std::string WindowModulePath(const std::string& video = "sdl");
 
 // An Xvfb on a display number of its own, ended with the object (or earlier
 // by End). The root is black.
@@ -38,6 +40,14 @@ std::string WaitForWindow(const std::string& display, const std::string& name, i
 // The screen's pixel at (x, y) as 0xRRGGBB, or -1 when it cannot be read
 // (no display, or a build of the tests without Xlib).
 long ScreenPixel(const std::string& display, int x, int y);
+
+// The screen's pixels of the area, row by row, as 0xRRGGBB; empty when they
+// cannot be read.
+std::vector<long> ScreenArea(const std::string& display, int x, int y, int w, int h);
+
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW); false
+// when the request could not be sent.
+bool RequestWindowClose(const std::string& display, const std::string& window);
 
 // Waits up to timeout_s until the pixel at (x, y) is black (want_black) or
 // not; true when it got there.

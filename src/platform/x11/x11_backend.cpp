@@ -37,8 +37,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <bit>
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -141,10 +141,15 @@ enum AtomName {
   kNetWmPid,
   kAtomCount
 };
-const char* const kAtomNames[kAtomCount] = {
-    "WM_PROTOCOLS",        "WM_DELETE_WINDOW",         "_NET_WM_NAME",
-    "UTF8_STRING",         "_NET_WM_STATE",            "_NET_WM_STATE_FULLSCREEN",
-    "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",       "_NET_WM_PID"};
+const char* const kAtomNames[kAtomCount] = {"WM_PROTOCOLS",
+                                            "WM_DELETE_WINDOW",
+                                            "_NET_WM_NAME",
+                                            "UTF8_STRING",
+                                            "_NET_WM_STATE",
+                                            "_NET_WM_STATE_FULLSCREEN",
+                                            "_NET_SUPPORTING_WM_CHECK",
+                                            "_NET_WORKAREA",
+                                            "_NET_WM_PID"};
 
 class X11Backend : public Backend {
  public:
@@ -299,8 +304,7 @@ class X11Backend : public Backend {
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
     window_ = XCreateWindow(display_, root, x, y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), 0, depth_, InputOutput, visual_,
-                            CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask,
-                            &attributes);
+                            CWBackPixmap | CWBorderPixel | CWBitGravity | CWEventMask, &attributes);
     XGCValues black{};
     black.foreground = BlackPixel(display_, screen_);
     black.graphics_exposures = False;
@@ -360,8 +364,8 @@ class X11Backend : public Backend {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<long> values;
-    if (XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, count, False,
-                           type, &actual, &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, count, False, type,
+                           &actual, &format, &items, &after, &data) == Success &&
         data != nullptr && format == 32) {
       const long* numbers = reinterpret_cast<const long*>(data);
       values.assign(numbers, numbers + items);
@@ -432,9 +436,9 @@ class X11Backend : public Backend {
   // Whether the server can attach it is told by the first picture (Draw):
   // no round trip stands between the window's mapping and its first picture.
   XImage* SharedImage(int width, int height) {
-    XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                    nullptr, &segment_, static_cast<unsigned>(width),
-                                    static_cast<unsigned>(height));
+    XImage* image =
+        XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                        &segment_, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image == nullptr) return nullptr;
     segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
                             IPC_CREAT | 0600);
@@ -685,22 +689,23 @@ class X11Backend : public Backend {
     XFillRectangle(display_, pixmap_, fill_gc_, 0, from, static_cast<unsigned>(picture_w_),
                    static_cast<unsigned>(to - from));
     XFillRectangle(display_, window_, fill_gc_, target_.x, target_.y + from * row_scale,
-                   static_cast<unsigned>(target_.w), static_cast<unsigned>((to - from) * row_scale));
+                   static_cast<unsigned>(target_.w),
+                   static_cast<unsigned>((to - from) * row_scale));
   }
 
   // Picture rows from..to (exclusive) through the palette into the pixmap,
   // and scaled from there into the window.
   void SendRows(const Framebuffer& s, int from, int to, const std::uint32_t* colours) {
     for (int y = from; y < to; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(
-          image_->data + static_cast<std::size_t>(y) * image_->bytes_per_line);
+      auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::size_t>(y) *
+                                                                      image_->bytes_per_line);
       const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
       for (int x = 0; x < s.width; ++x) out[x] = colours[in[x] & 15];
     }
     const auto rows = static_cast<unsigned>(to - from);
     if (segment_attached_) {
-      XShmPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from,
-                   static_cast<unsigned>(s.width), rows, False);
+      XShmPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from, static_cast<unsigned>(s.width),
+                   rows, False);
       put_pending_ = true;
     } else {
       XPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from, static_cast<unsigned>(s.width),
@@ -831,8 +836,8 @@ class X11Backend : public Backend {
   XShmSegmentInfo segment_{};
   bool segment_attached_ = false;
   bool attach_unconfirmed_ = false;  // the server has not yet said whether it attached it
-  bool put_pending_ = false;  // the server may not have read the shared image yet
-  bool uploaded_ = false;     // the pixmap holds a picture
+  bool put_pending_ = false;         // the server may not have read the shared image yet
+  bool uploaded_ = false;            // the pixmap holds a picture
   Pixmap pixmap_ = 0;
   GC gc_ = nullptr;
   GC fill_gc_ = nullptr;  // fills rows of one colour, in the pixmap and the window
@@ -913,11 +918,10 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
   socklen_t address_size = sizeof address;
   int shm_event = 0;
   int shm_error = 0;
-  const bool use_shm =
-      getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address),
-                  &address_size) == 0 &&
-      address.ss_family == AF_UNIX &&
-      XQueryExtension(display, "MIT-SHM", &shm_opcode, &shm_event, &shm_error);
+  const bool use_shm = getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address),
+                                   &address_size) == 0 &&
+                       address.ss_family == AF_UNIX &&
+                       XQueryExtension(display, "MIT-SHM", &shm_opcode, &shm_event, &shm_error);
   const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd < 0) {
     std::fprintf(stderr, "X11: eventfd: %s\n", std::strerror(errno));

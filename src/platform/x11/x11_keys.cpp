@@ -1,12 +1,13 @@
 // The X11 window's keys as the PC's bytes (see x11_keys.h).
 #include "platform/x11/x11_keys.h"
 
+#include <X11/X.h>
 #include <X11/keysym.h>
 
 #include "platform/keyboard.h"
 
 // The scan code of an extended key, or -1.
-static int ScanCodeOf(KeySym sym) {
+static int ScanCodeOf(unsigned long sym) {
   switch (sym) {
     case XK_F1:
       return kScanF1;
@@ -63,7 +64,7 @@ static int ScanCodeOf(KeySym sym) {
   }
 }
 
-PcKey PcKeyOf(KeySym sym, unsigned state, const std::string& text) {
+PcKey PcKeyOf(unsigned long sym, unsigned state, const std::string& text) {
   const bool alt = (state & Mod1Mask) != 0;
   const bool ctrl = (state & ControlMask) != 0;
   PcKey key;

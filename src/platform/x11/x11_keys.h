@@ -3,8 +3,6 @@
 // tested without a display.
 #pragma once
 
-#include <X11/X.h>
-
 #include <string>
 
 struct PcKey {
@@ -12,11 +10,12 @@ struct PcKey {
   bool full_screen = false;  // Alt+Enter: full screen on or off, no byte
 };
 
-// sym is the key's symbol as the keyboard's layout gives it, state the
-// modifiers held (X's state mask), text the characters that the input method
-// made of the key (an empty text for none).
+// sym is the key's symbol (a KeySym) as the keyboard's layout gives it, state
+// the modifiers held (X's state mask), text the characters that the input
+// method made of the key (an empty text for none). Free of the X11 headers'
+// macros (None, Status, ...), for whoever includes it.
 //
 // Printable ASCII comes from the text; Enter 13, Esc 27, Backspace 8, Tab 9;
 // Ctrl+letter 1..26; F1..F10, the arrows, Home, End, PgUp, PgDn, Ins and Del
 // (the keypad's too) as 0 and their scan codes. Anything else gives nothing.
-PcKey PcKeyOf(KeySym sym, unsigned state, const std::string& text);
+PcKey PcKeyOf(unsigned long sym, unsigned state, const std::string& text);
