@@ -280,10 +280,13 @@ class X11Backend : public Backend {
     const Window root = RootWindow(display_, screen_);
     // The whole display, or the part of it a desktop leaves to windows.
     Rect usable{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
-    if (std::vector<long> area = RootProperty(atoms_[kNetWorkarea], XA_CARDINAL, 4);
-        area.size() == 4 && area[2] > 0 && area[3] > 0) {
-      usable = {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                static_cast<int>(area[3])};
+    {
+      // Gone before the next call into Xlib (see Guarded).
+      const std::vector<long> area = RootProperty(atoms_[kNetWorkarea], XA_CARDINAL, 4);
+      if (area.size() == 4 && area[2] > 0 && area[3] > 0) {
+        usable = {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                  static_cast<int>(area[3])};
+      }
     }
     int scale = 2;
     const int width = std::max(screen.width, 1);
@@ -363,10 +366,13 @@ class X11Backend : public Backend {
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, count, False, type,
+    const bool got =
+        XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, count, False, type,
                            &actual, &format, &items, &after, &data) == Success &&
-        data != nullptr && format == 32) {
+        data != nullptr && format == 32;
+    // Made after the call: a lost display jumps out of it (see Guarded).
+    std::vector<long> values;
+    if (got) {
       const long* numbers = reinterpret_cast<const long*>(data);
       values.assign(numbers, numbers + items);
     }
@@ -381,7 +387,9 @@ class X11Backend : public Backend {
   void OpenInputMethod() {
     im_tried_ = true;
     const char* was = std::setlocale(LC_CTYPE, nullptr);
-    const std::string program_locale = was != nullptr ? was : "C";
+    // A buffer, not a string: a lost display jumps out of this frame.
+    char program_locale[256] = "C";
+    if (was != nullptr) std::snprintf(program_locale, sizeof program_locale, "%s", was);
     if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) {
       std::setlocale(LC_CTYPE, "C");
     }
@@ -391,11 +399,14 @@ class X11Backend : public Backend {
       XSetLocaleModifiers("@im=none");
       im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     }
-    std::setlocale(LC_CTYPE, program_locale.c_str());
+    std::setlocale(LC_CTYPE, program_locale);
     if (im_ == nullptr) return;
     ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                     window_, XNFocusWindow, window_, nullptr);
     if (ic_ == nullptr) return;
+    // The window has the focus by now, as a rule; the next focus change
+    // corrects it otherwise.
+    XSetICFocus(ic_);
     long wanted = 0;
     if (XGetICValues(ic_, XNFilterEvents, &wanted, nullptr) == nullptr && (wanted & ~event_mask_)) {
       event_mask_ |= wanted;
