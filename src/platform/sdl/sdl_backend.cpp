@@ -38,6 +38,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/window_picture.h"
 
 // As many bytes as the PC's keyboard buffer held keys; more are dropped.
 static constexpr std::size_t kTypeAheadBytes = 32;
@@ -346,21 +347,9 @@ class SdlBackend : public Backend {
     Repaint(true);
   }
 
-  // Where the picture goes in an area of out_w x out_h: the largest 4:3
-  // area, a whole multiple of the mode's width when one fits, centred.
   static SDL_Rect TargetIn(const Framebuffer& s, int out_w, int out_h) {
-    int scale = 1;
-    while (s.width * (scale + 1) <= out_w && s.width * (scale + 1) * 3 / 4 <= out_h) ++scale;
-    SDL_Rect target;
-    if (s.width * scale <= out_w && s.width * scale * 3 / 4 <= out_h) {
-      target.w = s.width * scale;
-    } else {
-      target.w = out_w * 3 <= out_h * 4 ? out_w : out_h * 4 / 3;
-    }
-    target.h = target.w * 3 / 4;
-    target.x = (out_w - target.w) / 2;
-    target.y = (out_h - target.h) / 2;
-    return target;
+    const PictureArea area = PictureAreaIn(s.width, out_w, out_h);
+    return SDL_Rect{area.x, area.y, area.w, area.h};
   }
 
   // exposed: the window system lost what the window showed.
@@ -371,33 +360,6 @@ class SdlBackend : public Backend {
     } else {
       RepaintSurface(exposed);
     }
-  }
-
-  // The framebuffer's rows first..last (inclusive) that differ from the
-  // picture last sent; false when none does. Remembers the new picture.
-  bool ChangedRows(const Framebuffer& s, int* first, int* last) {
-    const bool same_shape = sent_width_ == s.width && sent_height_ == s.height &&
-                            sent_palette_ == s.palette && sent_.size() == s.pixels.size();
-    if (!same_shape) {
-      *first = 0;
-      *last = s.height - 1;
-    } else {
-      const std::uint8_t* now = s.pixels.data();
-      const std::uint8_t* was = sent_.data();
-      const std::size_t row = static_cast<std::size_t>(s.width);
-      int y0 = 0;
-      while (y0 < s.height && std::memcmp(now + y0 * row, was + y0 * row, row) == 0) ++y0;
-      if (y0 == s.height) return false;
-      int y1 = s.height - 1;
-      while (y1 > y0 && std::memcmp(now + y1 * row, was + y1 * row, row) == 0) --y1;
-      *first = y0;
-      *last = y1;
-    }
-    sent_ = s.pixels;
-    sent_width_ = s.width;
-    sent_height_ = s.height;
-    sent_palette_ = s.palette;
-    return true;
   }
 
   // The picture straight into the window's surface: the rows that changed
@@ -431,11 +393,11 @@ class SdlBackend : public Backend {
       FillBorders(surface, target);
       x_map_.resize(static_cast<std::size_t>(target.w));
       for (int x = 0; x < target.w; ++x) x_map_[x] = x * s.width / target.w;
-      sent_.clear();  // every row is to be drawn
+      shown_picture_.Forget();  // every row is to be drawn
     }
     int first = 0;
     int last = 0;
-    const bool changed = ChangedRows(s, &first, &last);
+    const bool changed = shown_picture_.ChangedRows(s, &first, &last);
     int top = 0;
     int bottom = 0;
     if (changed) DrawRows(surface, s, target, first, last, &top, &bottom);
@@ -567,10 +529,7 @@ class SdlBackend : public Backend {
   std::deque<int> pending_;
   std::vector<Uint32> argb_;
   // The picture last sent to the window surface, and the surface's size.
-  std::vector<std::uint8_t> sent_;
-  int sent_width_ = 0;
-  int sent_height_ = 0;
-  std::array<Rgb, 16> sent_palette_{};
+  ShownPicture shown_picture_;
   const SDL_Surface* surface_ = nullptr;  // the surface the picture was drawn into
   int surface_w_ = 0;
   int surface_h_ = 0;

@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_picture.h"
 #include "platform/x11/x11_keys.h"
 
 // Last, for the names they define as macros (None, Bool, Status, ...).
@@ -105,29 +106,7 @@ static std::uint32_t Channel(std::uint8_t value, unsigned long mask) {
 
 namespace {
 
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
-
-// Where the picture goes in an area of out_w x out_h: the largest 4:3 area, a
-// whole multiple of the mode's width when one fits, centred.
-Rect TargetIn(int width, int out_w, int out_h) {
-  int scale = 1;
-  while (width * (scale + 1) <= out_w && width * (scale + 1) * 3 / 4 <= out_h) ++scale;
-  Rect target;
-  if (width * scale <= out_w && width * scale * 3 / 4 <= out_h) {
-    target.w = width * scale;
-  } else {
-    target.w = out_w * 3 <= out_h * 4 ? out_w : out_h * 4 / 3;
-  }
-  target.h = target.w * 3 / 4;
-  target.x = (out_w - target.w) / 2;
-  target.y = (out_h - target.h) / 2;
-  return target;
-}
+using Rect = PictureArea;
 
 enum AtomName {
   kWmProtocols,
@@ -439,7 +418,7 @@ class X11Backend : public Backend {
       window_picture_ = XRenderCreatePicture(display_, window_, format_, 0, nullptr);
     }
     Retarget();
-    sent_.clear();  // every row is to be sent
+    shown_picture_.Forget();  // every row is to be sent
     uploaded_ = false;
   }
 
@@ -474,7 +453,7 @@ class X11Backend : public Backend {
   // The picture's place in the window and the server's scale to it.
   void Retarget() {
     if (source_ == 0) return;
-    target_ = TargetIn(picture_w_, window_w_, window_h_);
+    target_ = PictureAreaIn(picture_w_, window_w_, window_h_);
     // The transform takes a point of the window to the picture's.
     XTransform to_picture{};
     to_picture.matrix[0][0] = XDoubleToFixed(static_cast<double>(picture_w_) / target_.w);
@@ -609,33 +588,6 @@ class X11Backend : public Backend {
     XFlush(display_);
   }
 
-  // The framebuffer's rows first..last (inclusive) that differ from the
-  // picture last sent; false when none does. Remembers the new picture.
-  bool ChangedRows(const Framebuffer& s, int* first, int* last) {
-    const bool same_shape = sent_width_ == s.width && sent_height_ == s.height &&
-                            sent_palette_ == s.palette && sent_.size() == s.pixels.size();
-    if (!same_shape) {
-      *first = 0;
-      *last = s.height - 1;
-    } else {
-      const std::uint8_t* now = s.pixels.data();
-      const std::uint8_t* was = sent_.data();
-      const std::size_t row = static_cast<std::size_t>(s.width);
-      int y0 = 0;
-      while (y0 < s.height && std::memcmp(now + y0 * row, was + y0 * row, row) == 0) ++y0;
-      if (y0 == s.height) return false;
-      int y1 = s.height - 1;
-      while (y1 > y0 && std::memcmp(now + y1 * row, was + y1 * row, row) == 0) --y1;
-      *first = y0;
-      *last = y1;
-    }
-    sent_ = s.pixels;
-    sent_width_ = s.width;
-    sent_height_ = s.height;
-    sent_palette_ = s.palette;
-    return true;
-  }
-
   // The rows of the framebuffer that changed, through the palette into the
   // server's pixmap, and that band scaled into the window.
   void Draw() {
@@ -647,7 +599,7 @@ class X11Backend : public Backend {
     if (image_ == nullptr || image_->data == nullptr) return;
     int first = 0;
     int last = 0;
-    if (!ChangedRows(s, &first, &last)) return;
+    if (!shown_picture_.ChangedRows(s, &first, &last)) return;
     // The server may still be reading the shared image of the last picture.
     if (segment_attached_ && put_pending_) XSync(display_, False);
     std::uint32_t colours[16];
@@ -857,12 +809,8 @@ class X11Backend : public Backend {
   int picture_w_ = 0;
   int picture_h_ = 0;
   Rect target_;
-  std::vector<int> uniform_;  // Draw: each row's one colour, or -1
-  // The picture last sent.
-  std::vector<std::uint8_t> sent_;
-  int sent_width_ = 0;
-  int sent_height_ = 0;
-  std::array<Rgb, 16> sent_palette_{};
+  std::vector<int> uniform_;    // Draw: each row's one colour, or -1
+  ShownPicture shown_picture_;  // the picture last sent
   // Full screen without a window manager: the window covers the display, and
   // windowed_ is where it was.
   bool covering_ = false;
