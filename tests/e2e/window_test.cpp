@@ -50,65 +50,72 @@ INSTANTIATE_TEST_SUITE_P(Videos, Window, ::testing::Values("x11", "sdl"),
   }
 
 TEST_P(Window, ThePictureIsTheFramebufferDoubledPixelForPixel) {
-  // 1600x1200: the window opens at 1280x960 in the middle, at (160, 120).
-  OwnXServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
-  const std::string& display = server.display();
+  // The X11 window also on a server without shared memory, where the
+  // picture goes through the connection.
+  std::vector<std::vector<std::string>> servers = {{}};
+  if (GetParam() == "x11") servers.push_back({"-extension", "MIT-SHM"});
+  for (const std::vector<std::string>& options : servers) {
+    SCOPED_TRACE(options.empty() ? "with MIT-SHM" : "without MIT-SHM");
+    // 1600x1200: the window opens at 1280x960 in the middle, at (160, 120).
+    OwnXServer server("1600x1200x24", options);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    const std::string& display = server.display();
 
-  // The editor on 好 with its entries, the highlight moved down (a redraw of
-  // a few rows): first headless, for the framebuffer as a screenshot.
-  TempDir dir;
-  const std::string dataset = ReadWholeFile(SharePath("STARTER.DAT"));
-  WriteWholeFile(dir.File("MINE.DAT"), dataset);
-  const RunResult headless = RunTavilu(OptionsIn(dir, {"MINE"}, "1hao30<Down><shot editor>"));
-  ASSERT_EQ(headless.exit_code, 3) << headless.err;
-  Framebuffer expected;
-  std::string error;
-  ASSERT_TRUE(LoadScreenshot(dir.File("editor.png"), &expected, &error)) << error;
-  ASSERT_EQ(expected.width, 640);
-  ASSERT_EQ(expected.height, 480);
+    // The editor on 好 with its entries, the highlight moved down (a redraw of
+    // a few rows): first headless, for the framebuffer as a screenshot.
+    TempDir dir;
+    const std::string dataset = ReadWholeFile(SharePath("STARTER.DAT"));
+    WriteWholeFile(dir.File("MINE.DAT"), dataset);
+    const RunResult headless = RunTavilu(OptionsIn(dir, {"MINE"}, "1hao30<Down><shot editor>"));
+    ASSERT_EQ(headless.exit_code, 3) << headless.err;
+    Framebuffer expected;
+    std::string error;
+    ASSERT_TRUE(LoadScreenshot(dir.File("editor.png"), &expected, &error)) << error;
+    ASSERT_EQ(expected.width, 640);
+    ASSERT_EQ(expected.height, 480);
 
-  WriteWholeFile(dir.File("MINE.DAT"), dataset);
-  RunningTavilu running = StartTavilu(WindowRun(dir, display));
-  WAIT_FOR_WINDOW(window, display, running);
-  Xdotool(display, "mousemove 0 0");  // the pointer out of the picture
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "type --delay 30 1hao30");
-  Xdotool(display, "key Down");
+    WriteWholeFile(dir.File("MINE.DAT"), dataset);
+    RunningTavilu running = StartTavilu(WindowRun(dir, display));
+    WAIT_FOR_WINDOW(window, display, running);
+    Xdotool(display, "mousemove 0 0");  // the pointer out of the picture
+    Xdotool(display, "windowfocus --sync " + window);
+    Xdotool(display, "type --delay 30 1hao30");
+    Xdotool(display, "key Down");
 
-  // The window's pixels until they settle on the picture (the keys take
-  // their time): each framebuffer pixel as a 2x2 block of its colour.
-  const int left = 160, top = 120, width = 1280, height = 960;
-  int wrong = -1;
-  std::string first_wrong;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::vector<long> shown = ScreenArea(display, left, top, width, height);
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
-    wrong = 0;
-    first_wrong.clear();
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const Rgb& c = expected.palette[expected.At(x / 2, y / 2) & 15];
-        const long want = (long{c.r} << 16) | (long{c.g} << 8) | c.b;
-        const long got = shown[static_cast<std::size_t>(y) * width + x];
-        if (got != want && wrong++ == 0) {
-          first_wrong = "at window pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                        "): " + std::to_string(got) + " instead of " + std::to_string(want);
+    // The window's pixels until they settle on the picture (the keys take
+    // their time): each framebuffer pixel as a 2x2 block of its colour.
+    const int left = 160, top = 120, width = 1280, height = 960;
+    int wrong = -1;
+    std::string first_wrong;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const std::vector<long> shown = ScreenArea(display, left, top, width, height);
+      ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
+      wrong = 0;
+      first_wrong.clear();
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const Rgb& c = expected.palette[expected.At(x / 2, y / 2) & 15];
+          const long want = (long{c.r} << 16) | (long{c.g} << 8) | c.b;
+          const long got = shown[static_cast<std::size_t>(y) * width + x];
+          if (got != want && wrong++ == 0) {
+            first_wrong = "at window pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                          "): " + std::to_string(got) + " instead of " + std::to_string(want);
+          }
         }
       }
     }
-  }
-  EXPECT_EQ(wrong, 0) << first_wrong;
-  // Black around the window.
-  EXPECT_EQ(ScreenPixel(display, left - 1, top + 100), 0);
-  EXPECT_EQ(ScreenPixel(display, left + width, top + height - 1), 0);
+    EXPECT_EQ(wrong, 0) << first_wrong;
+    // Black around the window.
+    EXPECT_EQ(ScreenPixel(display, left - 1, top + 100), 0);
+    EXPECT_EQ(ScreenPixel(display, left + width, top + height - 1), 0);
 
-  kill(running.pid, SIGTERM);
-  const RunResult run = WaitTavilu(running);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+    kill(running.pid, SIGTERM);
+    const RunResult run = WaitTavilu(running);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  }
 }
 
 TEST_P(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {

@@ -30,7 +30,7 @@ std::string WindowModulePath(const std::string& video) {
 // low numbers where every other server on the machine that picks its own
 // (-displayfd) probes, taking over the probed numbers' socket files; a
 // number already taken makes Xvfb end, and another is drawn.
-OwnXServer::OwnXServer(const std::string& screen) {
+OwnXServer::OwnXServer(const std::string& screen, const std::vector<std::string>& options) {
   std::mt19937 draw(
       static_cast<unsigned>(getpid()) * 7919u +
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -45,8 +45,13 @@ OwnXServer::OwnXServer(const std::string& screen) {
       const std::string fd = std::to_string(fds[1]);
       const int null_fd = open("/dev/null", O_WRONLY);
       dup2(null_fd, 2);
-      execl("/usr/bin/Xvfb", "Xvfb", (":" + number).c_str(), "-displayfd", fd.c_str(), "-screen",
-            "0", screen.c_str(), "-nolisten", "tcp", "-br", static_cast<char*>(nullptr));
+      std::vector<std::string> words = {"Xvfb", ":" + number, "-displayfd", fd,    "-screen",
+                                        "0",    screen,       "-nolisten",  "tcp", "-br"};
+      words.insert(words.end(), options.begin(), options.end());
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv("/usr/bin/Xvfb", argv.data());
       _exit(127);
     }
     close(fds[1]);

@@ -13,10 +13,12 @@ bool XToolsInstalled();
 std::string WindowModulePath(const std::string& video = "sdl");
 
 // An Xvfb on a display number of its own, ended with the object (or earlier
-// by End). The root is black.
+// by End). The root is black. `options` go to Xvfb as they are (for instance
+// "-extension", "MIT-SHM" for a server without shared memory).
 class OwnXServer {
  public:
-  explicit OwnXServer(const std::string& screen = "1600x1200x24");
+  explicit OwnXServer(const std::string& screen = "1600x1200x24",
+                      const std::vector<std::string>& options = {});
   ~OwnXServer();
   OwnXServer(const OwnXServer&) = delete;
   OwnXServer& operator=(const OwnXServer&) = delete;
