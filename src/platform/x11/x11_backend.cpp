@@ -626,9 +626,9 @@ class X11Backend : public Backend {
       int end = y + 1;
       while (end <= last && uniform_[end] == uniform_[y]) ++end;
       if (uniform_[y] >= 0) {
-        FillRows(y, end, colours[uniform_[y]], row_scale);
+        FillRows(y, end, 0, s.width, colours[uniform_[y]], row_scale);
       } else {
-        SendRows(s, y, end, colours);
+        SendRows(s, y, end, colours, row_scale);
       }
       y = end;
     }
@@ -645,39 +645,69 @@ class X11Backend : public Backend {
     return in[0] & 15;
   }
 
-  // Picture rows from..to (exclusive), all of the colour `pixel`, filled in
-  // the pixmap and in the window, whose rows are row_scale times as many.
-  void FillRows(int from, int to, std::uint32_t pixel, int row_scale) {
+  // The picture's rows from..to and columns left..right (exclusive), all of
+  // the colour `pixel`, filled in the pixmap and in the window, whose rows
+  // and columns are row_scale times as many.
+  void FillRows(int from, int to, int left, int right, std::uint32_t pixel, int row_scale) {
+    const int x0 = left * target_.w / picture_w_;
+    const int x1 = right * target_.w / picture_w_;
     XSetForeground(display_, fill_gc_, pixel);
-    XFillRectangle(display_, pixmap_, fill_gc_, 0, from, static_cast<unsigned>(picture_w_),
+    XFillRectangle(display_, pixmap_, fill_gc_, left, from, static_cast<unsigned>(right - left),
                    static_cast<unsigned>(to - from));
-    XFillRectangle(display_, window_, fill_gc_, target_.x, target_.y + from * row_scale,
-                   static_cast<unsigned>(target_.w),
-                   static_cast<unsigned>((to - from) * row_scale));
+    XFillRectangle(display_, window_, fill_gc_, target_.x + x0, target_.y + from * row_scale,
+                   static_cast<unsigned>(x1 - x0), static_cast<unsigned>((to - from) * row_scale));
   }
 
   // Picture rows from..to (exclusive) through the palette into the pixmap,
-  // and scaled from there into the window.
-  void SendRows(const Framebuffer& s, int from, int to, const std::uint32_t* colours) {
+  // and scaled from there into the window. Where the window's rows and
+  // columns are whole multiples of the picture's (row_scale), the columns at
+  // either side that are all of the first pixel's colour in every row (the
+  // margins of a screen of text) are filled like a row of one colour.
+  void SendRows(const Framebuffer& s, int from, int to, const std::uint32_t* colours,
+                int row_scale) {
+    int left = 0;
+    int right = s.width;
+    const int column_scale = target_.w % s.width == 0 ? target_.w / s.width : 0;
+    if (row_scale > 0 && column_scale > 0) {
+      const std::uint8_t plain = s.pixels[static_cast<std::size_t>(from) * s.width];
+      left = right;
+      right = 0;
+      for (int y = from; y < to; ++y) {
+        const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
+        int x0 = 0;
+        while (x0 < left && in[x0] == plain) ++x0;
+        int x1 = s.width;
+        while (x1 > right && in[x1 - 1] == plain) --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+      }
+      if (right <= left) {  // every row of the first pixel's colour after all
+        FillRows(from, to, 0, s.width, colours[plain & 15], row_scale);
+        return;
+      }
+      if (left > 0) FillRows(from, to, 0, left, colours[plain & 15], row_scale);
+      if (right < s.width) FillRows(from, to, right, s.width, colours[plain & 15], row_scale);
+    }
     for (int y = from; y < to; ++y) {
       auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::size_t>(y) *
                                                                       image_->bytes_per_line);
       const std::uint8_t* in = s.pixels.data() + static_cast<std::size_t>(y) * s.width;
-      for (int x = 0; x < s.width; ++x) out[x] = colours[in[x] & 15];
+      for (int x = left; x < right; ++x) out[x] = colours[in[x] & 15];
     }
+    const auto columns = static_cast<unsigned>(right - left);
     const auto rows = static_cast<unsigned>(to - from);
     if (segment_attached_) {
-      XShmPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from, static_cast<unsigned>(s.width),
-                   rows, False);
+      XShmPutImage(display_, pixmap_, gc_, image_, left, from, left, from, columns, rows, False);
       put_pending_ = true;
     } else {
-      XPutImage(display_, pixmap_, gc_, image_, 0, from, 0, from, static_cast<unsigned>(s.width),
-                rows);
+      XPutImage(display_, pixmap_, gc_, image_, left, from, left, from, columns, rows);
     }
-    // The window rows those picture rows fill.
+    // The window's part those picture rows and columns fill.
     const int top = from * target_.h / s.height;
     const int bottom = (to * target_.h + s.height - 1) / s.height;
-    Show({target_.x, target_.y + top, target_.w, bottom - top});
+    const int x0 = left * target_.w / s.width;
+    const int x1 = (right * target_.w + s.width - 1) / s.width;
+    Show({target_.x + x0, target_.y + top, x1 - x0, bottom - top});
   }
 
   // After the first picture has gone (the round trip costs it nothing): was
