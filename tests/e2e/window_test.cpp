@@ -41,6 +41,30 @@ class Window : public ::testing::TestWithParam<std::string> {
 INSTANTIATE_TEST_SUITE_P(Videos, Window, ::testing::Values("x11", "sdl"),
                          [](const auto& info) { return info.param; });
 
+// A dataset of four entries of 好, with the reading the starter dataset gives it.
+std::string FourEntriesOfGood() {
+  const std::string good = "\xBA\xC3";
+  int reading = -1;
+  for (const EntrySpec& entry :
+       ParseDatasetBytes(ReadWholeFile(SharePath("STARTER.DAT"))).entries) {
+    if (entry.code == good) reading = entry.reading;
+  }
+  EXPECT_GE(reading, 0) << "no 好 in the starter dataset";
+  std::string entries;
+  for (const char* text :
+       {"__=good", "__\xC8\xCB=a good person", "__\xBF\xB4=good-looking", "\xC4\xE3__=hello"}) {
+    EntrySpec entry;
+    entry.code = good;
+    entry.reading = reading;
+    entry.text = text;
+    entries += EntryBytes(entry);
+  }
+  HeaderSpec header;
+  header.entries = 4;
+  header.characters = 1;
+  return DatasetBytes(header, entries);
+}
+
 // Waits for the window named MINE.DAT; on none, ends the run and fails.
 #define WAIT_FOR_WINDOW(window, display, running)                                  \
   const std::string window = WaitForWindow(display, "MINE.DAT", 30);               \
@@ -62,52 +86,69 @@ TEST_P(Window, ThePictureIsTheFramebufferDoubledPixelForPixel) {
     if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
     const std::string& display = server.display();
 
-    // The editor on 好 with its entries, the highlight moved down (a redraw of
-    // a few rows): first headless, for the framebuffer as a screenshot.
+    // The editor on 好 with four entries of it, the highlight moved down (a
+    // redraw of a few rows, their margins from the highlight's colour to the
+    // screen's): first headless, for the framebuffer as a screenshot.
     TempDir dir;
-    const std::string dataset = ReadWholeFile(SharePath("STARTER.DAT"));
+    const std::string dataset = FourEntriesOfGood();
     WriteWholeFile(dir.File("MINE.DAT"), dataset);
-    const RunResult headless = RunTavilu(OptionsIn(dir, {"MINE"}, "1hao30<Down><shot editor>"));
+    // Then back to the menu, and the screen's colours changed (the margins of
+    // every row of text from one colour to another).
+    const std::string editor_keys = "1hao30<Down>";
+    const std::string colour_keys =
+        "<Esc><Esc>7<Enter><Enter>3<Enter>14<Enter>4<Enter><Enter>1<Enter>1<Enter>";
+    const RunResult headless = RunTavilu(
+        OptionsIn(dir, {"MINE"}, editor_keys + "<shot editor>" + colour_keys + "<shot menu>"));
     ASSERT_EQ(headless.exit_code, 3) << headless.err;
-    Framebuffer expected;
+    Framebuffer editor;
+    Framebuffer menu;
     std::string error;
-    ASSERT_TRUE(LoadScreenshot(dir.File("editor.png"), &expected, &error)) << error;
-    ASSERT_EQ(expected.width, 640);
-    ASSERT_EQ(expected.height, 480);
+    ASSERT_TRUE(LoadScreenshot(dir.File("editor.png"), &editor, &error)) << error;
+    ASSERT_TRUE(LoadScreenshot(dir.File("menu.png"), &menu, &error)) << error;
+    ASSERT_EQ(editor.width, 640);
+    ASSERT_EQ(editor.height, 480);
+    ASSERT_NE(menu.palette[menu.At(0, 0)], editor.palette[editor.At(0, 0)]) << "no new colours";
 
     WriteWholeFile(dir.File("MINE.DAT"), dataset);
     RunningTavilu running = StartTavilu(WindowRun(dir, display));
     WAIT_FOR_WINDOW(window, display, running);
     Xdotool(display, "mousemove 0 0");  // the pointer out of the picture
     Xdotool(display, "windowfocus --sync " + window);
-    Xdotool(display, "type --delay 30 1hao30");
-    Xdotool(display, "key Down");
 
     // The window's pixels until they settle on the picture (the keys take
     // their time): each framebuffer pixel as a 2x2 block of its colour.
     const int left = 160, top = 120, width = 1280, height = 960;
-    int wrong = -1;
-    std::string first_wrong;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      const std::vector<long> shown = ScreenArea(display, left, top, width, height);
-      ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
-      wrong = 0;
-      first_wrong.clear();
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const Rgb& c = expected.palette[expected.At(x / 2, y / 2) & 15];
-          const long want = (long{c.r} << 16) | (long{c.g} << 8) | c.b;
-          const long got = shown[static_cast<std::size_t>(y) * width + x];
-          if (got != want && wrong++ == 0) {
-            first_wrong = "at window pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                          "): " + std::to_string(got) + " instead of " + std::to_string(want);
+    auto wrong_pixels = [&](const Framebuffer& expected, std::string* first_wrong) {
+      int wrong = -1;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::vector<long> shown = ScreenArea(display, left, top, width, height);
+        if (shown.size() != static_cast<std::size_t>(width) * height) return -1;
+        wrong = 0;
+        first_wrong->clear();
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const Rgb& c = expected.palette[expected.At(x / 2, y / 2) & 15];
+            const long want = (long{c.r} << 16) | (long{c.g} << 8) | c.b;
+            const long got = shown[static_cast<std::size_t>(y) * width + x];
+            if (got != want && wrong++ == 0) {
+              *first_wrong = "at window pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                             "): " + std::to_string(got) + " instead of " + std::to_string(want);
+            }
           }
         }
       }
-    }
-    EXPECT_EQ(wrong, 0) << first_wrong;
+      return wrong;
+    };
+    std::string first_wrong;
+    Xdotool(display, "type --delay 30 1hao30");
+    Xdotool(display, "key Down");
+    EXPECT_EQ(wrong_pixels(editor, &first_wrong), 0) << "the editor " << first_wrong;
+    Xdotool(display,
+            "key --delay 30 Escape Escape 7 Return Return 3 Return 1 4 Return 4 Return Return 1 "
+            "Return 1 Return");
+    EXPECT_EQ(wrong_pixels(menu, &first_wrong), 0) << "the menu in new colours " << first_wrong;
     // Black around the window.
     EXPECT_EQ(ScreenPixel(display, left - 1, top + 100), 0);
     EXPECT_EQ(ScreenPixel(display, left + width, top + height - 1), 0);
