@@ -130,6 +130,11 @@ const char* const kAtomNames[kAtomCount] = {"WM_PROTOCOLS",
                                             "_NET_WORKAREA",
                                             "_NET_WM_PID"};
 
+// Where the graphics contexts of a window whose display went away stay
+// (X11Backend::KeepAfterLoss): plain storage, which no exit handler frees,
+// and volatile, since nothing reads it again.
+GC volatile kept_after_loss[3] = {};
+
 class X11Backend : public Backend {
  public:
   X11Backend(const WindowHost& host, Display* display, XRenderPictFormat* format, bool use_shm,
@@ -144,7 +149,11 @@ class X11Backend : public Backend {
         use_shm_(use_shm) {}
 
   ~X11Backend() override {
-    if (!lost_) Guarded([this] { Release(); });
+    if (!lost_) {
+      Guarded([this] { Release(); });
+    } else {
+      KeepAfterLoss();
+    }
     if (segment_attached_) shmdt(segment_.shmaddr);
     close(wake_fd_);
   }
@@ -785,6 +794,21 @@ class X11Backend : public Backend {
       image_ = nullptr;
     }
     put_pending_ = false;
+  }
+
+  // The display is gone: Xlib's records of the graphics contexts can only be
+  // let go by calls that write to the dead connection, so they stay, where
+  // they can still be reached, for the little time left to the program. The
+  // image is our memory alone.
+  void KeepAfterLoss() {
+    kept_after_loss[0] = gc_;
+    kept_after_loss[1] = fill_gc_;
+    kept_after_loss[2] = window_gc_;
+    if (image_ != nullptr) {
+      if (segment_attached_) image_->data = nullptr;  // the shared memory, let go below
+      XDestroyImage(image_);
+      image_ = nullptr;
+    }
   }
 
   void Release() {
