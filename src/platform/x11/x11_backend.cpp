@@ -921,7 +921,7 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
     missing = "the XRender extension";
   }
   if (missing != nullptr) {
-    std::fprintf(stderr, "X11: the display has no %s\n", missing);
+    std::fprintf(stderr, "X11: the display lacks %s\n", missing);
     XCloseDisplay(display);
     return nullptr;
   }
