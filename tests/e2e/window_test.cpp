@@ -1,8 +1,9 @@
 // The real binary in each of its windows (the X11 one of its own and SDL's)
 // on an X server of the test's own (Xvfb) that runs no window manager: the
 // picture is the framebuffer pixel for pixel; Alt+Enter still gives full
-// screen and back; closing the window or SIGTERM saves and ends; and a
-// display that does not answer is refused at start-up.
+// screen and back; closing the window or SIGTERM saves and ends; a display
+// that does not answer is refused at start-up; and one the X11 window cannot
+// draw on is left to SDL's.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -268,6 +269,44 @@ TEST(WindowStart, ADisplayThatCannotBeOpenedIsRefusedAtStartUp) {
     }
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
   }
+}
+
+TEST(WindowStart, ADisplayWithoutXRenderIsLeftToSdlsWindow) {
+  if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
+  if (access(WindowModulePath("x11").c_str(), R_OK) != 0 ||
+      access(WindowModulePath("sdl").c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "a build without both windows";
+  }
+  OwnXServer server("1024x768x24", {"-extension", "RENDER"});
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string& display = server.display();
+  TempDir dir;
+  const std::string stored = DatasetBytes({}, "");
+  WriteWholeFile(dir.File("MINE.DAT"), stored);
+
+  // Asked for by name, the X11 window refuses such a display.
+  RunOptions options = OptionsIn(dir, {"MINE"});
+  options.env = {{"TAVILU_VIDEO", "x11"}, {"DISPLAY", display}};
+  options.timeout_s = 30;
+  const RunResult refused = RunTavilu(options);
+  EXPECT_EQ(refused.exit_code, 1) << refused.err;
+  EXPECT_NE(refused.err.find("X11: the display lacks the XRender extension\n"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
+
+  // By default SDL's window takes it: the menu, and 9 saves and ends.
+  options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
+  RunningTavilu running = StartTavilu(options);
+  const std::string window = WaitForWindow(display, "MINE.DAT", 30);
+  if (window.empty()) {
+    kill(running.pid, SIGKILL);
+    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err;
+  }
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "key 9");
+  const RunResult run = WaitTavilu(running);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "X11: the display lacks the XRender extension\n");
 }
 
 }  // namespace

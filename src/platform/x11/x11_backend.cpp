@@ -8,9 +8,14 @@
 // server scale that band; an expose is answered from the pixmap, with no
 // work on our side.
 //
-// Quick to appear: the window is mapped first, as soon as graphics start, and
-// everything else (the input method, the picture's memory) is made while the
-// server maps it; the first picture goes at the first expose.
+// Quick to appear: the window is mapped first, with no background for the
+// server to fill, as soon as graphics start; the picture's pixmap and memory
+// are made while the server maps it, and the first picture goes as soon as
+// the program waits (the exposure the server made before it is not drawn a
+// second time). Rows of one colour, and the plain margins of the other rows,
+// are filled by the server: only what lies between is turned into pixels,
+// sent and scaled. The input method and the pointer come after the first
+// picture.
 //
 // Waiting for a key blocks in poll() on the display's connection and on an
 // eventfd that Wake() writes: no polling, no thread of ours.
