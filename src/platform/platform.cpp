@@ -79,11 +79,13 @@ static bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+static const char* const kNoWindow = " (TAVILU_VIDEO=headless runs without one)";
+
 // The window that `video` names, made through its factory; an error text
 // when there is none.
 static std::string OpenWindow(const std::string& video, const WindowFactories& windows,
                               std::unique_ptr<Backend>* chosen) {
-  const char* const no_window = " (TAVILU_VIDEO=headless runs without one)";
+  const char* const no_window = kNoWindow;
   if (video == "window") {
     // The X11 window where it can be had, else SDL's.
     if (windows.x11 == nullptr && windows.sdl == nullptr) {
@@ -103,7 +105,67 @@ static std::string OpenWindow(const std::string& video, const WindowFactories& w
   return "";
 }
 
+// The X11 window opens on a thread of its own while start-up loads the data
+// files: its module, its libraries and the display's connection take about
+// as long as they do. WindowReady (or the first need of the backend) takes
+// it over. Touched by the program's own thread only.
+struct WindowOpening {
+  std::thread thread;
+  bool pending = false;
+  std::string video;  // "window" or "x11"
+  WindowFactories windows;
+  std::unique_ptr<Backend> opened;  // what the thread made
+  std::string failure;              // WindowReady's answer, once taken over
+};
+// Never destroyed: an exit handler must not meet a thread still joinable.
+static WindowOpening& Opening() {
+  static WindowOpening* opening = new WindowOpening;
+  return *opening;
+}
+
+// Waits for the window being opened and makes it the backend (SDL's where
+// the X11 one cannot be had and `video` is "window"); the error text when
+// there is no window.
+static std::string TakeOverWindow() {
+  WindowOpening& opening = Opening();
+  if (!opening.pending) return opening.failure;
+  opening.thread.join();
+  opening.pending = false;
+  std::unique_ptr<Backend> chosen = std::move(opening.opened);
+  if (chosen == nullptr && opening.video == "window" && opening.windows.sdl != nullptr) {
+    chosen = opening.windows.sdl();
+  }
+  if (chosen == nullptr) {
+    opening.failure =
+        opening.video == "window"
+            ? std::string("TAVILU_VIDEO: no window can be opened") + kNoWindow
+            : std::string("TAVILU_VIDEO: the x11 window cannot be opened") + kNoWindow;
+    return opening.failure;
+  }
+  UseBackend(std::move(chosen));
+  // A quit signal that came meanwhile found no window to wake.
+  if (QuitRequested()) {
+    std::lock_guard<std::mutex> lock(backend_mutex);
+    backend->Wake();
+  }
+  return "";
+}
+
+std::string WindowReady() { return TakeOverWindow(); }
+
+// Waits for a window being opened and lets it go unused.
+static void AbandonOpening() {
+  WindowOpening& opening = Opening();
+  if (!opening.pending) return;
+  opening.thread.join();
+  opening.pending = false;
+  opening.opened.reset();
+}
+
 std::string StartPlatform(const PlatformSettings& settings, const WindowFactories& windows) {
+  // A window still being opened by an earlier start is let go.
+  AbandonOpening();
+  Opening().failure.clear();
   // Everything is checked before anything is applied.
   Adapter adapter;
   if (!AdapterFromName(settings.adapter.c_str(), &adapter)) {
@@ -153,8 +215,11 @@ std::string StartPlatform(const PlatformSettings& settings, const WindowFactorie
     return "TAVILU_SHOTS: '" + shots + "' is not a folder";
   }
   std::unique_ptr<Backend> chosen;
+  const bool open_beside = !headless && settings.video != "sdl" && windows.x11 != nullptr;
   if (headless) {
     chosen = CreateHeadlessBackend(std::move(script), shots);
+  } else if (open_beside) {
+    // Opened beside the start-up, once the settings below are applied.
   } else if (std::string failure = OpenWindow(settings.video, windows, &chosen); !failure.empty()) {
     return failure;
   }
@@ -170,10 +235,19 @@ std::string StartPlatform(const PlatformSettings& settings, const WindowFactorie
   SetPrinterDestination(settings.printer);
   SetPrinterFaults(settings.printer_faults);
   UseBackend(std::move(chosen));
+  if (open_beside) {
+    WindowOpening& opening = Opening();
+    opening.video = settings.video;
+    opening.windows = windows;
+    opening.pending = true;
+    const BackendFactory x11 = windows.x11;
+    opening.thread = std::thread([x11, &opening] { opening.opened = x11(); });
+  }
   return "";
 }
 
 void StopPlatform() {
+  AbandonOpening();
   ClosePrinter();
   std::lock_guard<std::mutex> lock(backend_mutex);
   delete backend;
@@ -240,6 +314,7 @@ void RequestQuit() {
 void ClearQuitRequest() { quit_requested.store(false); }
 
 Backend& CurrentBackend() {
+  if (Opening().pending) TakeOverWindow();
   std::lock_guard<std::mutex> lock(backend_mutex);
   if (backend == nullptr) backend = CreateHeadlessBackend().release();
   return *backend;

@@ -51,7 +51,16 @@ struct WindowFactories {
 // Applies the settings: adapter, clock, memory, share folder, printer, and the
 // backend that graphics will use (a window through its factory). Returns an
 // error text, or empty on success.
+//
+// The X11 window (TAVILU_VIDEO window or x11) is opened beside what follows,
+// on a thread of its own, so that opening it costs the start-up no time:
+// WindowReady says whether it opened, and StartPlatform says nothing of it.
 std::string StartPlatform(const PlatformSettings& settings, const WindowFactories& windows);
+// Waits for the window StartPlatform is opening and takes it into use (SDL's
+// where the X11 one could not be had and TAVILU_VIDEO is window); the error
+// text when there is no window. Empty at once where no window is being opened.
+// Call it before graphics start (the first need of the backend calls it too).
+std::string WindowReady();
 void StopPlatform();
 
 // The window title (the dataset name); takes effect when graphics start.

@@ -122,7 +122,9 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
     if (c.variable == "share") s.share = c.value;
     if (c.variable == "shots") s.shots = c.value;
     if (c.variable == "keys") s.keys = c.value;
-    const std::string error = StartPlatform(s, c.windows);
+    std::string error = StartPlatform(s, c.windows);
+    // The X11 window's failure comes when it is waited for.
+    if (error.empty()) error = WindowReady();
     EXPECT_NE(error.find(c.error_part), std::string::npos)
         << c.variable << "=" << c.value << " gave: " << error;
   }

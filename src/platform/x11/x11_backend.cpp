@@ -379,6 +379,7 @@ class X11Backend : public Backend {
   // keyboard's layout alone.
   void OpenInputMethod() {
     im_tried_ = true;
+    UseOurComposeTable();
     const char* was = std::setlocale(LC_CTYPE, nullptr);
     // A buffer, not a string: a lost display jumps out of this frame.
     char program_locale[256] = "C";
@@ -405,6 +406,22 @@ class X11Backend : public Backend {
       event_mask_ |= wanted;
       XSelectInput(display_, window_, event_mask_);
     }
+  }
+
+  // The input method reads its compose table when it opens: the locale's has
+  // thousands of sequences, which cost more than all the rest of the start;
+  // ours holds those that give ASCII, all the window takes. A compose file of
+  // the learner's own is left in force. (Here, on the program's thread, not
+  // at the module's entry, which may run beside the program's start-up.)
+  void UseOurComposeTable() {
+    if (host_.compose_file == nullptr || std::getenv("XCOMPOSEFILE") != nullptr) return;
+    const char* home = std::getenv("HOME");
+    char own[4096];
+    if (home != nullptr && std::snprintf(own, sizeof own, "%s/.XCompose", home) > 0 &&
+        access(own, F_OK) == 0) {
+      return;
+    }
+    setenv("XCOMPOSEFILE", host_.compose_file, 1);
   }
 
   // The pixmap that holds the picture at the framebuffer's size, the image
@@ -883,16 +900,6 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
   // A write to a broken display connection must not end the program before
   // the dataset is saved.
   signal(SIGPIPE, SIG_IGN);
-  // The input method reads its compose table when it opens: the locale's has
-  // thousands of sequences, which cost more than all the rest of the start;
-  // ours holds those that give ASCII, all the window takes. A compose file of
-  // the learner's own is left in force.
-  const char* home = std::getenv("HOME");
-  const std::string own_compose = std::string(home != nullptr ? home : "") + "/.XCompose";
-  if (host->compose_file != nullptr && std::getenv("XCOMPOSEFILE") == nullptr &&
-      (home == nullptr || access(own_compose.c_str(), F_OK) != 0)) {
-    setenv("XCOMPOSEFILE", host->compose_file, 1);
-  }
   XSetErrorHandler(NoteXError);
   XSetIOErrorHandler(DisplayConnectionLost);
   Display* display = XOpenDisplay(nullptr);
