@@ -79,26 +79,27 @@ static bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static const char* const kNoWindow = " (TAVILU_VIDEO=headless runs without one)";
-
-// The window that `video` names, made through its factory; an error text
-// when there is none.
+// The window that `video` names, made through its factory (the X11 one
+// taken from x11_opened instead where it was opened beside the start-up);
+// an error text when there is none.
 static std::string OpenWindow(const std::string& video, const WindowFactories& windows,
-                              std::unique_ptr<Backend>* chosen) {
-  const char* const no_window = kNoWindow;
+                              std::unique_ptr<Backend>* chosen,
+                              std::unique_ptr<Backend>* x11_opened = nullptr) {
+  const char* const no_window = " (TAVILU_VIDEO=headless runs without one)";
+  auto open_x11 = [&] { return x11_opened != nullptr ? std::move(*x11_opened) : windows.x11(); };
   if (video == "window") {
     // The X11 window where it can be had, else SDL's.
     if (windows.x11 == nullptr && windows.sdl == nullptr) {
       return "TAVILU_VIDEO: this build of Tavilu has no window";
     }
-    if (windows.x11 != nullptr) *chosen = windows.x11();
+    if (windows.x11 != nullptr) *chosen = open_x11();
     if (*chosen == nullptr && windows.sdl != nullptr) *chosen = windows.sdl();
     if (*chosen == nullptr) return std::string("TAVILU_VIDEO: no window can be opened") + no_window;
     return "";
   }
   const BackendFactory factory = video == "x11" ? windows.x11 : windows.sdl;
   if (factory == nullptr) return "TAVILU_VIDEO: this build of Tavilu has no " + video + " window";
-  *chosen = factory();
+  *chosen = video == "x11" ? open_x11() : factory();
   if (*chosen == nullptr) {
     return "TAVILU_VIDEO: the " + video + " window cannot be opened" + no_window;
   }
@@ -131,17 +132,9 @@ static std::string TakeOverWindow() {
   if (!opening.pending) return opening.failure;
   opening.thread.join();
   opening.pending = false;
-  std::unique_ptr<Backend> chosen = std::move(opening.opened);
-  if (chosen == nullptr && opening.video == "window" && opening.windows.sdl != nullptr) {
-    chosen = opening.windows.sdl();
-  }
-  if (chosen == nullptr) {
-    opening.failure =
-        opening.video == "window"
-            ? std::string("TAVILU_VIDEO: no window can be opened") + kNoWindow
-            : std::string("TAVILU_VIDEO: the x11 window cannot be opened") + kNoWindow;
-    return opening.failure;
-  }
+  std::unique_ptr<Backend> chosen;
+  opening.failure = OpenWindow(opening.video, opening.windows, &chosen, &opening.opened);
+  if (!opening.failure.empty()) return opening.failure;
   UseBackend(std::move(chosen));
   // A quit signal that came meanwhile found no window to wake.
   if (QuitRequested()) {

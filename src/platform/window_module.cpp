@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@
 #endif
 
 static bool HostQuitRequested() { return QuitRequested(); }
+
+// The learner's own compose sequences (XCOMPOSEFILE, or ~/.XCompose), which
+// stay in force over ours.
+static bool HasOwnComposeFile() {
+  if (std::getenv("XCOMPOSEFILE") != nullptr) return true;
+  const char* home = std::getenv("HOME");
+  return home != nullptr && access((std::string(home) + "/.XCompose").c_str(), F_OK) == 0;
+}
 
 std::unique_ptr<Backend> OpenWindowModule(const char* name) {
   const std::string folder = ProgramFolder();
@@ -55,7 +64,8 @@ std::unique_ptr<Backend> OpenWindowModule(const char* name) {
   compose = DataFilePath("ASCII.COMPOSE");
   static WindowHost host;
   host.quit_requested = HostQuitRequested;
-  host.compose_file = access(compose.c_str(), R_OK) == 0 ? compose.c_str() : nullptr;
+  host.compose_file =
+      access(compose.c_str(), R_OK) == 0 && !HasOwnComposeFile() ? compose.c_str() : nullptr;
   return std::unique_ptr<Backend>(entry(&host));
 }
 

@@ -15,7 +15,9 @@
 
 struct WindowHost {
   bool (*quit_requested)();  // QuitRequested()
-  const char* compose_file;  // share/ASCII.COMPOSE, or null when it is not there
+  // share/ASCII.COMPOSE for the input method, or null when it is not there or
+  // the learner has compose sequences of their own.
+  const char* compose_file;
 };
 
 constexpr const char kX11ModuleName[] = "tavilu-x11.so";

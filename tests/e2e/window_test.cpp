@@ -297,11 +297,7 @@ TEST(WindowStart, ADisplayWithoutXRenderIsLeftToSdlsWindow) {
   // By default SDL's window takes it: the menu, and 9 saves and ends.
   options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
   RunningTavilu running = StartTavilu(options);
-  const std::string window = WaitForWindow(display, "MINE.DAT", 30);
-  if (window.empty()) {
-    kill(running.pid, SIGKILL);
-    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err;
-  }
+  WAIT_FOR_WINDOW(window, display, running);
   Xdotool(display, "windowfocus --sync " + window);
   Xdotool(display, "key 9");
   const RunResult run = WaitTavilu(running);

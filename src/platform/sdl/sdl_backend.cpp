@@ -22,12 +22,10 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_guard.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/window_picture.h"
@@ -90,21 +89,9 @@ static int ScanCodeOf(SDL_Keycode key) {
   }
 }
 
-// The display's loss. Xlib reports a broken connection to its IO error
-// handler, which must not return (Xlib would end the process, and exit
-// handlers would call into the dead connection). Ours jumps back to the
-// backend call that was in the window library when the connection broke;
-// every call into the library is made under such a guard (Guarded below),
-// and none is made after the loss.
-static sigjmp_buf* active_guard = nullptr;
-
-static int DisplayConnectionLost(void* /*display*/) {
-  if (active_guard != nullptr) siglongjmp(*active_guard, 1);
-  // Outside any call of ours (cannot happen: the library runs only inside
-  // them). Nothing can be saved safely from here.
-  std::fputs("The display went away.\n", stderr);
-  std::_Exit(1);
-}
+// Xlib's IO error handler: back to the backend call that was in the library
+// (platform/display_guard.h).
+static int DisplayConnectionLost(void* /*display*/) { DisplayGuard::JumpBack(); }
 
 // Installs the handler in the X library that SDL loaded (when SDL uses X11).
 static void CatchDisplayLoss() {
@@ -124,8 +111,8 @@ class SdlBackend : public Backend {
       : host_(host), wake_event_(wake_event), renderer_name_(std::move(renderer)) {}
 
   ~SdlBackend() override {
-    if (lost_) return;
-    Guarded([this] {
+    if (guard_.lost()) return;
+    guard_.Run([this] {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
       if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
       if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -135,18 +122,18 @@ class SdlBackend : public Backend {
 
   void Start(const std::string& title, const Framebuffer& screen) override {
     const char* title_text = title.c_str();
-    Guarded([&] { OpenWindow(title_text, screen); });
+    guard_.Run([&] { OpenWindow(title_text, screen); });
   }
 
   void Present(const Framebuffer& screen) override {
     shown_ = &screen;
-    Guarded([this] { Repaint(false); });
+    guard_.Run([this] { Repaint(false); });
   }
 
   int WaitKey() override {
     while (pending_.empty()) {
       bool go_on = false;
-      Guarded([&] {
+      guard_.Run([&] {
         SDL_Event event;
         if (SDL_WaitEvent(&event) == 0) {
           std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
@@ -163,7 +150,7 @@ class SdlBackend : public Backend {
 
   bool Pause(int seconds) override {
     bool go_on = true;
-    Guarded([&] {
+    guard_.Run([&] {
       const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(seconds) * 1000;
       for (;;) {
         const Uint64 now = SDL_GetTicks64();
@@ -175,11 +162,11 @@ class SdlBackend : public Backend {
         }
       }
     });
-    return go_on && !lost_;
+    return go_on && !guard_.lost();
   }
 
   void Wake() override {
-    if (lost_) return;
+    if (guard_.lost()) return;
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
@@ -187,34 +174,15 @@ class SdlBackend : public Backend {
 
   void Stop() override {
     shown_ = nullptr;
-    Guarded([this] {
+    guard_.Run([this] {
       SDL_StopTextInput();
       if (window_ != nullptr) SDL_HideWindow(window_);
     });
   }
 
-  bool DisplayLost() const override { return lost_; }
+  bool DisplayLost() const override { return guard_.lost(); }
 
  private:
-  // Runs the calls into the window library in f, unless the display is gone;
-  // when the display goes away during them, they end there and lost_ is set.
-  // f's frames must own nothing that needs destroying: the jump skips them.
-  template <typename F>
-  void Guarded(F&& f) {
-    if (lost_) return;
-    sigjmp_buf guard;
-    sigjmp_buf* const outer = active_guard;
-    if (sigsetjmp(guard, 0) != 0) {
-      active_guard = outer;
-      lost_ = true;
-      // The outer guard, if any, sees lost_ when its own call returns.
-      return;
-    }
-    active_guard = &guard;
-    f();
-    active_guard = outer;
-  }
-
   void OpenWindow(const char* title, const Framebuffer& screen) {
     int scale = 2;
     SDL_Rect usable;
@@ -524,7 +492,7 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::atomic<bool> lost_{false};
+  DisplayGuard guard_;
   const Framebuffer* shown_ = nullptr;
   std::deque<int> pending_;
   std::vector<Uint32> argb_;
@@ -559,13 +527,8 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
   // The X input method reads its compose table when the window system is
   // opened: the locale's has thousands of sequences, which cost more than
   // all the rest of the start; ours holds those that give ASCII, all the
-  // window takes. A compose file of the learner's own is left in force.
-  const char* home = std::getenv("HOME");
-  const std::string own_compose = std::string(home != nullptr ? home : "") + "/.XCompose";
-  if (host->compose_file != nullptr && std::getenv("XCOMPOSEFILE") == nullptr &&
-      (home == nullptr || access(own_compose.c_str(), F_OK) != 0)) {
-    setenv("XCOMPOSEFILE", host->compose_file, 1);
-  }
+  // window takes.
+  if (host->compose_file != nullptr) setenv("XCOMPOSEFILE", host->compose_file, 1);
   // Without a session bus SDL would try to start one (a program run for
   // nothing on every start); an address that cannot be reached spares that.
   const bool no_session_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;

@@ -30,7 +30,6 @@
 #include "platform/x11/x11_backend.h"
 
 #include <poll.h>
-#include <setjmp.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
@@ -53,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_guard.h"
 #include "platform/window_picture.h"
 #include "platform/x11/x11_keys.h"
 
@@ -67,20 +67,9 @@
 // As many bytes as the PC's keyboard buffer held keys; more are dropped.
 static constexpr std::size_t kTypeAheadBytes = 32;
 
-// The display's loss. Xlib reports a broken connection to its IO error
-// handler, which must not return (Xlib would end the process, and exit
-// handlers would call into the dead connection). Ours jumps back to the
-// backend call that was in Xlib when the connection broke; every call into
-// Xlib is made under such a guard (Guarded below), and none after the loss.
-static sigjmp_buf* active_guard = nullptr;
-
-static int DisplayConnectionLost(Display* /*display*/) {
-  if (active_guard != nullptr) siglongjmp(*active_guard, 1);
-  // Outside any call of ours: only while the display is being opened, before
-  // there is any work to save.
-  std::fputs("The display went away.\n", stderr);
-  std::_Exit(1);
-}
+// Xlib's IO error handler: back to the backend call that was in the library
+// (platform/display_guard.h).
+static int DisplayConnectionLost(Display* /*display*/) { DisplayGuard::JumpBack(); }
 
 // A request the server refused. Xlib's own handler would end the program
 // (and lose the learner's work) for what is at worst a picture not shown;
@@ -154,8 +143,8 @@ class X11Backend : public Backend {
         use_shm_(use_shm) {}
 
   ~X11Backend() override {
-    if (!lost_) {
-      Guarded([this] { Release(); });
+    if (!guard_.lost()) {
+      guard_.Run([this] { Release(); });
     } else {
       KeepAfterLoss();
     }
@@ -165,7 +154,7 @@ class X11Backend : public Backend {
 
   void Start(const std::string& title, const Framebuffer& screen) override {
     const char* title_text = title.c_str();
-    Guarded([&] {
+    guard_.Run([&] {
       OpenWindow(title_text, screen);
       if (screen.width > 0 && screen.height > 0) MakePicture(screen.width, screen.height);
     });
@@ -173,7 +162,7 @@ class X11Backend : public Backend {
 
   void Present(const Framebuffer& screen) override {
     shown_ = &screen;
-    Guarded([this] { Draw(); });
+    guard_.Run([this] { Draw(); });
   }
 
   int WaitKey() override {
@@ -189,7 +178,7 @@ class X11Backend : public Backend {
     const double deadline = NowMs() + seconds * 1000.0;
     for (;;) {
       const double left = deadline - NowMs();
-      if (left <= 0) return !lost_;
+      if (left <= 0) return !guard_.lost();
       if (!WaitForEvents(static_cast<int>(left) + 1)) return false;
     }
   }
@@ -202,7 +191,7 @@ class X11Backend : public Backend {
 
   void Stop() override {
     shown_ = nullptr;
-    Guarded([this] {
+    guard_.Run([this] {
       if (window_ != 0) {
         XUnmapWindow(display_, window_);
         XFlush(display_);
@@ -210,27 +199,9 @@ class X11Backend : public Backend {
     });
   }
 
-  bool DisplayLost() const override { return lost_; }
+  bool DisplayLost() const override { return guard_.lost(); }
 
  private:
-  // Runs the calls into Xlib in f, unless the display is gone; when the
-  // display goes away during them, they end there and lost_ is set. f's
-  // frames must own nothing that needs destroying: the jump skips them.
-  template <typename F>
-  void Guarded(F&& f) {
-    if (lost_) return;
-    sigjmp_buf guard;
-    sigjmp_buf* const outer = active_guard;
-    if (sigsetjmp(guard, 0) != 0) {
-      active_guard = outer;
-      lost_ = true;
-      return;
-    }
-    active_guard = &guard;
-    f();
-    active_guard = outer;
-  }
-
   // Handles the events that are there; when there are none, waits up to
   // timeout_ms (-1: for ever) for one or for a wake-up. false when the
   // program is to end: the window was closed, a wake-up carried a quit
@@ -238,7 +209,7 @@ class X11Backend : public Backend {
   bool WaitForEvents(int timeout_ms) {
     bool go_on = true;
     bool handled = false;
-    Guarded([&] {
+    guard_.Run([&] {
       while (go_on && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -246,18 +217,18 @@ class X11Backend : public Backend {
         go_on = Handle(event);
       }
     });
-    if (lost_ || !go_on) return false;
+    if (guard_.lost() || !go_on) return false;
     if (handled) return true;
     // The input method once the first picture is on its way: opening it
     // reads the locale's files and the compose table, and the learner sees
     // the menu sooner without waiting for that.
     if (!im_tried_ && exposed_ && uploaded_) {
-      Guarded([this] {
+      guard_.Run([this] {
         OpenInputMethod();
         // The usual arrow over the window (a bare X server's own is a cross).
         XDefineCursor(display_, window_, XCreateFontCursor(display_, XC_left_ptr));
       });
-      if (lost_) return false;
+      if (guard_.lost()) return false;
     }
     pollfd waits[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     if (poll(waits, 2, timeout_ms) > 0 && (waits[1].revents & POLLIN) != 0) {
@@ -274,7 +245,7 @@ class X11Backend : public Backend {
     // The whole display, or the part of it a desktop leaves to windows.
     Rect usable{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
     {
-      // Gone before the next call into Xlib (see Guarded).
+      // Gone before the next call into Xlib (see DisplayGuard::Run).
       const std::vector<long> area = RootProperty(atoms_[kNetWorkarea], XA_CARDINAL, 4);
       if (area.size() == 4 && area[2] > 0 && area[3] > 0) {
         usable = {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
@@ -363,7 +334,7 @@ class X11Backend : public Backend {
         XGetWindowProperty(display_, RootWindow(display_, screen_), property, 0, count, False, type,
                            &actual, &format, &items, &after, &data) == Success &&
         data != nullptr && format == 32;
-    // Made after the call: a lost display jumps out of it (see Guarded).
+    // Made after the call: a lost display jumps out of it (see DisplayGuard::Run).
     std::vector<long> values;
     if (got) {
       const long* numbers = reinterpret_cast<const long*>(data);
@@ -410,18 +381,11 @@ class X11Backend : public Backend {
 
   // The input method reads its compose table when it opens: the locale's has
   // thousands of sequences, which cost more than all the rest of the start;
-  // ours holds those that give ASCII, all the window takes. A compose file of
-  // the learner's own is left in force. (Here, on the program's thread, not
-  // at the module's entry, which may run beside the program's start-up.)
+  // ours holds those that give ASCII, all the window takes. (Set here, on
+  // the program's thread, not at the module's entry, which may run beside
+  // the program's start-up.)
   void UseOurComposeTable() {
-    if (host_.compose_file == nullptr || std::getenv("XCOMPOSEFILE") != nullptr) return;
-    const char* home = std::getenv("HOME");
-    char own[4096];
-    if (home != nullptr && std::snprintf(own, sizeof own, "%s/.XCompose", home) > 0 &&
-        access(own, F_OK) == 0) {
-      return;
-    }
-    setenv("XCOMPOSEFILE", host_.compose_file, 1);
+    if (host_.compose_file != nullptr) setenv("XCOMPOSEFILE", host_.compose_file, 1);
   }
 
   // The pixmap that holds the picture at the framebuffer's size, the image
@@ -865,7 +829,7 @@ class X11Backend : public Backend {
   // requests from whole_picture_serial_ on.
   bool whole_picture_ = false;
   unsigned long whole_picture_serial_ = 0;
-  std::atomic<bool> lost_{false};
+  DisplayGuard guard_;
   const Framebuffer* shown_ = nullptr;
   std::deque<int> pending_;
 
