@@ -45,8 +45,11 @@ OwnXServer::OwnXServer(const std::string& screen, const std::vector<std::string>
       const std::string fd = std::to_string(fds[1]);
       const int null_fd = open("/dev/null", O_WRONLY);
       dup2(null_fd, 2);
-      std::vector<std::string> words = {"Xvfb", ":" + number, "-displayfd", fd,    "-screen",
-                                        "0",    screen,       "-nolisten",  "tcp", "-br"};
+      std::vector<std::string> words = {"Xvfb", ":" + number, "-displayfd", fd, "-screen", "0",
+                                        screen, "-nolisten", "tcp", "-br",
+                                        // Not reset when its last client leaves: a
+                                        // connection made during a reset is refused.
+                                        "-noreset"};
       words.insert(words.end(), options.begin(), options.end());
       std::vector<char*> argv;
       for (std::string& word : words) argv.push_back(word.data());
