@@ -25,16 +25,12 @@ constexpr int kExitSaved = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-WindowFactories Windows() {
-  WindowFactories windows;
-#ifdef TAVILU_WITH_X11
-  windows.x11 = OpenX11Window;
-#endif
+// The window's module, where this build has one.
 #ifdef TAVILU_WITH_SDL
-  windows.sdl = OpenSdlWindow;
+constexpr BackendFactory kWindow = OpenSdlWindow;
+#else
+constexpr BackendFactory kWindow = nullptr;
 #endif
-  return windows;
-}
 
 void RunSession(const CommandLine& command) {
   try {
@@ -59,7 +55,7 @@ int main(int argc, char** argv) {
 
   // Before the window library can start threads of its own.
   HoldQuitSignals();
-  if (std::string failure = StartPlatform(SettingsFromEnvironment(), Windows()); !failure.empty()) {
+  if (std::string failure = StartPlatform(SettingsFromEnvironment(), kWindow); !failure.empty()) {
     ConsoleError("%s\n", failure.c_str());
     return kExitFailed;
   }

@@ -160,8 +160,6 @@ StartUpResult StartUp(const std::string& name) {
 
   if (!AllocatePrinterBuffer()) return Failure("Allocating memory for printer buffer", ENOMEM);
 
-  // The window, opened while the files above were read.
-  if (std::string failure = WindowReady(); !failure.empty()) return Failure(failure.c_str(), 0);
   SetWindowTitle(DatasetName);
   if (!StartGraphics()) return Failure("Problem with graphics system\n\r", 0);
   return {};

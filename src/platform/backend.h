@@ -1,6 +1,6 @@
-// A backend presents the framebuffer and delivers keys. `x11` and `sdl` are
-// real windows (src/platform/x11/, src/platform/sdl/), `headless` takes keys
-// from a key script, keeps a virtual clock and writes screenshots.
+// A backend presents the framebuffer and delivers keys. The window is SDL's
+// (src/platform/sdl/); `headless` takes keys from a key script, keeps a
+// virtual clock and writes screenshots.
 //
 // Call order: Start once when graphics start; then, any number of times,
 // Present followed by WaitKey or Pause (the program is waiting); Wake from

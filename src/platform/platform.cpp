@@ -48,11 +48,8 @@ PlatformSettings SettingsFromEnvironment() {
   PlatformSettings settings;
   settings.video = Environment("TAVILU_VIDEO");
   if (settings.video.empty()) {
-    if (!Environment("DISPLAY").empty()) {
-      settings.video = "window";
-    } else {
-      settings.video = Environment("WAYLAND_DISPLAY").empty() ? "headless" : "sdl";
-    }
+    const bool display = !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
+    settings.video = display ? "window" : "headless";
   }
   settings.adapter = Environment("TAVILU_ADAPTER", "vga");
   settings.keys = Environment("TAVILU_KEYS");
@@ -79,95 +76,16 @@ static bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The window that `video` names, made through its factory (the X11 one
-// taken from x11_opened instead where it was opened beside the start-up);
-// an error text when there is none.
-static std::string OpenWindow(const std::string& video, const WindowFactories& windows,
-                              std::unique_ptr<Backend>* chosen,
-                              std::unique_ptr<Backend>* x11_opened = nullptr) {
-  const char* const no_window = " (TAVILU_VIDEO=headless runs without one)";
-  auto open_x11 = [&] { return x11_opened != nullptr ? std::move(*x11_opened) : windows.x11(); };
-  if (video == "window") {
-    // The X11 window where it can be had, else SDL's.
-    if (windows.x11 == nullptr && windows.sdl == nullptr) {
-      return "TAVILU_VIDEO: this build of Tavilu has no window";
-    }
-    if (windows.x11 != nullptr) *chosen = open_x11();
-    if (*chosen == nullptr && windows.sdl != nullptr) *chosen = windows.sdl();
-    if (*chosen == nullptr) return std::string("TAVILU_VIDEO: no window can be opened") + no_window;
-    return "";
-  }
-  const BackendFactory factory = video == "x11" ? windows.x11 : windows.sdl;
-  if (factory == nullptr) return "TAVILU_VIDEO: this build of Tavilu has no " + video + " window";
-  *chosen = video == "x11" ? open_x11() : factory();
-  if (*chosen == nullptr) {
-    return "TAVILU_VIDEO: the " + video + " window cannot be opened" + no_window;
-  }
-  return "";
-}
-
-// The X11 window opens on a thread of its own while start-up loads the data
-// files: its module, its libraries and the display's connection take about
-// as long as they do. WindowReady (or the first need of the backend) takes
-// it over. Touched by the program's own thread only.
-struct WindowOpening {
-  std::thread thread;
-  bool pending = false;
-  std::string video;  // "window" or "x11"
-  WindowFactories windows;
-  std::unique_ptr<Backend> opened;  // what the thread made
-  std::string failure;              // WindowReady's answer, once taken over
-};
-// Never destroyed: an exit handler must not meet a thread still joinable.
-static WindowOpening& Opening() {
-  static WindowOpening* opening = new WindowOpening;
-  return *opening;
-}
-
-// Waits for the window being opened and makes it the backend (SDL's where
-// the X11 one cannot be had and `video` is "window"); the error text when
-// there is no window.
-static std::string TakeOverWindow() {
-  WindowOpening& opening = Opening();
-  if (!opening.pending) return opening.failure;
-  opening.thread.join();
-  opening.pending = false;
-  std::unique_ptr<Backend> chosen;
-  opening.failure = OpenWindow(opening.video, opening.windows, &chosen, &opening.opened);
-  if (!opening.failure.empty()) return opening.failure;
-  UseBackend(std::move(chosen));
-  // A quit signal that came meanwhile found no window to wake.
-  if (QuitRequested()) {
-    std::lock_guard<std::mutex> lock(backend_mutex);
-    backend->Wake();
-  }
-  return "";
-}
-
-std::string WindowReady() { return TakeOverWindow(); }
-
-// Waits for a window being opened and lets it go unused.
-static void AbandonOpening() {
-  WindowOpening& opening = Opening();
-  if (!opening.pending) return;
-  opening.thread.join();
-  opening.pending = false;
-  opening.opened.reset();
-}
-
-std::string StartPlatform(const PlatformSettings& settings, const WindowFactories& windows) {
-  // A window still being opened by an earlier start is let go.
-  AbandonOpening();
-  Opening().failure.clear();
+std::string StartPlatform(const PlatformSettings& settings, BackendFactory window) {
   // Everything is checked before anything is applied.
   Adapter adapter;
   if (!AdapterFromName(settings.adapter.c_str(), &adapter)) {
     return "TAVILU_ADAPTER: unknown adapter '" + settings.adapter +
            "' (vga, ega, ega64, cga, herc or none)";
   }
-  if (settings.video != "window" && settings.video != "x11" && settings.video != "sdl" &&
-      settings.video != "headless") {
-    return "TAVILU_VIDEO: unknown video '" + settings.video + "' (window, x11, sdl or headless)";
+  // "sdl" names the same window as "window": the one window is SDL's.
+  if (settings.video != "window" && settings.video != "sdl" && settings.video != "headless") {
+    return "TAVILU_VIDEO: unknown video '" + settings.video + "' (window, sdl or headless)";
   }
   const bool headless = settings.video == "headless";
   std::int64_t clock_start = 0;
@@ -208,13 +126,12 @@ std::string StartPlatform(const PlatformSettings& settings, const WindowFactorie
     return "TAVILU_SHOTS: '" + shots + "' is not a folder";
   }
   std::unique_ptr<Backend> chosen;
-  const bool open_beside = !headless && settings.video != "sdl" && windows.x11 != nullptr;
   if (headless) {
     chosen = CreateHeadlessBackend(std::move(script), shots);
-  } else if (open_beside) {
-    // Opened beside the start-up, once the settings below are applied.
-  } else if (std::string failure = OpenWindow(settings.video, windows, &chosen); !failure.empty()) {
-    return failure;
+  } else if (window == nullptr) {
+    return "TAVILU_VIDEO: this build of Tavilu has no window";
+  } else if (chosen = window(); chosen == nullptr) {
+    return "TAVILU_VIDEO: no window can be opened (TAVILU_VIDEO=headless runs without one)";
   }
 
   SelectAdapter(adapter);
@@ -228,19 +145,10 @@ std::string StartPlatform(const PlatformSettings& settings, const WindowFactorie
   SetPrinterDestination(settings.printer);
   SetPrinterFaults(settings.printer_faults);
   UseBackend(std::move(chosen));
-  if (open_beside) {
-    WindowOpening& opening = Opening();
-    opening.video = settings.video;
-    opening.windows = windows;
-    opening.pending = true;
-    const BackendFactory x11 = windows.x11;
-    opening.thread = std::thread([x11, &opening] { opening.opened = x11(); });
-  }
   return "";
 }
 
 void StopPlatform() {
-  AbandonOpening();
   ClosePrinter();
   std::lock_guard<std::mutex> lock(backend_mutex);
   delete backend;
@@ -307,7 +215,6 @@ void RequestQuit() {
 void ClearQuitRequest() { quit_requested.store(false); }
 
 Backend& CurrentBackend() {
-  if (Opening().pending) TakeOverWindow();
   std::lock_guard<std::mutex> lock(backend_mutex);
   if (backend == nullptr) backend = CreateHeadlessBackend().release();
   return *backend;

@@ -2,9 +2,9 @@
 // from environment variables that describe the emulated PC; they are not the
 // system's configuration, which stays in the dataset header.
 //
-//   TAVILU_VIDEO    window | x11 | sdl | headless   (window when DISPLAY is set,
-//                   else sdl when WAYLAND_DISPLAY is; window: x11 where it opens,
-//                   else sdl)
+//   TAVILU_VIDEO    window | sdl | headless   (window when DISPLAY or
+//                   WAYLAND_DISPLAY is set, else headless; sdl is another name
+//                   of the window, which is SDL's)
 //   TAVILU_ADAPTER  vga | ega | ega64 | cga | herc | none   (vga)
 //   TAVILU_KEYS     key script of the headless backend
 //   TAVILU_SHOTS    folder for screenshots (the current directory)
@@ -28,7 +28,7 @@
 #include "platform/backend.h"
 
 struct PlatformSettings {
-  std::string video;           // "window", "x11", "sdl" or "headless"
+  std::string video;           // "window", "sdl" or "headless"
   std::string adapter;         // as TAVILU_ADAPTER
   std::string keys;            // key script path, empty for none
   std::string shots;           // screenshot folder
@@ -42,25 +42,11 @@ struct PlatformSettings {
 // The settings as the environment gives them, with the defaults filled in.
 PlatformSettings SettingsFromEnvironment();
 
-// The factories of the windows this build has (null: not built).
-struct WindowFactories {
-  BackendFactory x11 = nullptr;
-  BackendFactory sdl = nullptr;
-};
-
 // Applies the settings: adapter, clock, memory, share folder, printer, and the
-// backend that graphics will use (a window through its factory). Returns an
-// error text, or empty on success.
-//
-// The X11 window (TAVILU_VIDEO window or x11) is opened beside what follows,
-// on a thread of its own, so that opening it costs the start-up no time:
-// WindowReady says whether it opened, and StartPlatform says nothing of it.
-std::string StartPlatform(const PlatformSettings& settings, const WindowFactories& windows);
-// Waits for the window StartPlatform is opening and takes it into use (SDL's
-// where the X11 one could not be had and TAVILU_VIDEO is window); the error
-// text when there is no window. Empty at once where no window is being opened.
-// Call it before graphics start (the first need of the backend calls it too).
-std::string WindowReady();
+// backend that graphics will use: for a window, the one `window` opens (null:
+// this build has none), so that a display that cannot be opened is a start-up
+// error. Returns an error text, or empty on success.
+std::string StartPlatform(const PlatformSettings& settings, BackendFactory window);
 void StopPlatform();
 
 // The window title (the dataset name); takes effect when graphics start.

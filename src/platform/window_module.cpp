@@ -69,5 +69,4 @@ std::unique_ptr<Backend> OpenWindowModule(const char* name) {
   return std::unique_ptr<Backend>(entry(&host));
 }
 
-std::unique_ptr<Backend> OpenX11Window() { return OpenWindowModule(kX11ModuleName); }
 std::unique_ptr<Backend> OpenSdlWindow() { return OpenWindowModule(kSdlModuleName); }

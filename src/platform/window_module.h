@@ -1,8 +1,7 @@
-// The window backends live in modules of their own, loaded only when a window
-// is wanted, so that runs without one (key scripts, tests, a terminal without
-// a display) never load a window library and its shared libraries:
-// tavilu-x11.so draws on X11 itself, tavilu-sdl.so through SDL2 (any window
-// system SDL knows, Wayland among them).
+// The window backend lives in a module of its own, tavilu-sdl.so (SDL2: a
+// native window on Wayland and on X11), loaded only when a window is wanted,
+// so that runs without one (key scripts, tests, a terminal without a display)
+// never load SDL and its shared libraries.
 //
 // A module exports one C function, kWindowModuleEntry, of the type
 // WindowModuleEntry. It takes no symbol from the program: what it needs of it
@@ -20,7 +19,6 @@ struct WindowHost {
   const char* compose_file;
 };
 
-constexpr const char kX11ModuleName[] = "tavilu-x11.so";
 constexpr const char kSdlModuleName[] = "tavilu-sdl.so";
 constexpr const char kWindowModuleEntry[] = "TaviluOpenWindow";
 
@@ -34,6 +32,5 @@ using WindowModuleEntry = Backend* (*)(const WindowHost* host);
 // null, with the reason on stderr, when either fails.
 std::unique_ptr<Backend> OpenWindowModule(const char* name);
 
-// The BackendFactory of each window.
-std::unique_ptr<Backend> OpenX11Window();
+// The window's BackendFactory: tavilu-sdl.so through OpenWindowModule.
 std::unique_ptr<Backend> OpenSdlWindow();

@@ -18,15 +18,30 @@ struct PictureArea {
   int h = 0;
 };
 
-// Where a picture `width` pixels wide goes in a window of out_w x out_h: the
-// largest 4:3 area, a whole multiple of the width when one fits, centred (a
-// PC monitor showed every mode at 4:3).
-inline PictureArea PictureAreaIn(int width, int out_w, int out_h) {
-  int scale = 1;
+// The largest whole multiple of a picture `width` pixels wide, shown at 4:3
+// (a PC monitor showed every mode at 4:3), that fits out_w x out_h; 0 when
+// not even the picture's own size fits.
+inline int WholeMultipleWithin(int width, int out_w, int out_h) {
+  int scale = 0;
   while (width * (scale + 1) <= out_w && width * (scale + 1) * 3 / 4 <= out_h) ++scale;
+  return scale;
+}
+
+// Where a picture `width` pixels wide goes in a window of out_w x out_h
+// pixels, centred on black: the largest whole multiple at 4:3 that fits, each
+// pixel a square of the same size. Where none fits (a window smaller than the
+// mode), and at full screen where the whole multiple would leave more than a
+// quarter of the screen black (a 1600x1200 screen shows 640 doubled on half
+// of it), the largest 4:3 area instead, each pixel taken from the nearest
+// one of the picture.
+inline PictureArea PictureAreaIn(int width, int out_w, int out_h, bool full_screen = false) {
+  const int scale = WholeMultipleWithin(width, out_w, out_h);
+  const long long whole_w = static_cast<long long>(width) * scale;
+  const long long whole_area = whole_w * (whole_w * 3 / 4);
+  const long long screen_area = static_cast<long long>(out_w) * out_h;
   PictureArea area;
-  if (width * scale <= out_w && width * scale * 3 / 4 <= out_h) {
-    area.w = width * scale;
+  if (scale > 0 && (!full_screen || 4 * whole_area >= 3 * screen_area)) {
+    area.w = static_cast<int>(whole_w);
   } else {
     area.w = out_w * 3 <= out_h * 4 ? out_w : out_h * 4 / 3;
   }

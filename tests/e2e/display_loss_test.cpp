@@ -15,17 +15,9 @@
 
 namespace {
 
-// The parameter is the window, as TAVILU_VIDEO names it.
-class DisplayLoss : public ::testing::TestWithParam<std::string> {};
-
-INSTANTIATE_TEST_SUITE_P(Videos, DisplayLoss, ::testing::Values("x11", "sdl"),
-                         [](const auto& info) { return info.param; });
-
-TEST_P(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
+TEST(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
-  if (access(WindowModulePath(GetParam()).c_str(), R_OK) != 0) {
-    GTEST_SKIP() << "a build without the " << GetParam() << " window";
-  }
+  if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without a window";
   OwnXServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
 
@@ -34,8 +26,7 @@ TEST_P(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   WriteWholeFile(dir.File("MINE.DAT"), empty);
 
   RunOptions options = OptionsIn(dir, {"MINE"});
-  options.env = {{"TAVILU_VIDEO", GetParam()}, {"DISPLAY", server.display()}};
-  if (GetParam() == "sdl") options.env["SDL_VIDEODRIVER"] = "x11";
+  options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", server.display()}};
   options.timeout_s = 60;
   RunningTavilu running = StartTavilu(options);
 

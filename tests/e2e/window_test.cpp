@@ -1,111 +1,109 @@
-// The real binary in each of its windows (the X11 one of its own and SDL's)
-// on an X server of the test's own (Xvfb) that runs no window manager: the
-// picture is the framebuffer pixel for pixel; Alt+Enter still gives full
-// screen and back; closing the window or SIGTERM saves and ends; a display
-// that does not answer is refused at start-up; and one the X11 window cannot
-// draw on is left to SDL's.
+// The real binary in its window on an X server of the test's own (Xvfb) that
+// runs no window manager: the window's size on screens small and large; the
+// picture, the framebuffer pixel for pixel, at the largest whole multiple
+// that fits, also after a resize; full screen and back, once a press of
+// Alt+Enter however long it is held; keys as the keyboard layout types them;
+// closing the window or SIGTERM saves and ends; a display that does not
+// answer is refused at start-up, and a headless run loads no window library.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
-#include "platform/screenshot.h"
-#include "support/dataset_bytes.h"
-#include "support/harness.h"
-#include "support/x_server.h"
+#include "window_fixture.h"
 
 namespace {
 
-// The parameter is the window, as TAVILU_VIDEO names it.
-class Window : public ::testing::TestWithParam<std::string> {
+constexpr long kMenuBlue = 0x0000AA;
+
+class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
-    if (access(WindowModulePath(GetParam()).c_str(), R_OK) != 0) {
-      GTEST_SKIP() << "a build without the " << GetParam() << " window";
-    }
+    if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without a window";
   }
 
-  // A run of MINE in dir, in this window on the display.
-  RunOptions WindowRun(const TempDir& dir, const std::string& display) const {
+  // A run of MINE in dir, in the window on the display.
+  static RunOptions WindowRun(const TempDir& dir, const std::string& display) {
     RunOptions options = OptionsIn(dir, {"MINE"});
-    options.env = {{"TAVILU_VIDEO", GetParam()}, {"DISPLAY", display}};
-    if (GetParam() == "sdl") options.env["SDL_VIDEODRIVER"] = "x11";
+    options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", display}};
     options.timeout_s = 60;
     return options;
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Videos, Window, ::testing::Values("x11", "sdl"),
-                         [](const auto& info) { return info.param; });
-
-// A dataset of four entries of 好, with the reading the starter dataset gives it.
-std::string FourEntriesOfGood() {
-  const std::string good = "\xBA\xC3";
-  int reading = -1;
-  for (const EntrySpec& entry :
-       ParseDatasetBytes(ReadWholeFile(SharePath("STARTER.DAT"))).entries) {
-    if (entry.code == good) reading = entry.reading;
+// The picture is where it should be once the window's corners inside it show
+// the menu's blue and the screen just outside them is black.
+void ExpectMenuFills(const std::string& display, int x, int y, int w, int h) {
+  EXPECT_TRUE(WaitForPixel(display, x + w / 2, y + h / 2, false, 20)) << "the menu was not drawn";
+  EXPECT_EQ(ScreenPixel(display, x, y), kMenuBlue);
+  EXPECT_EQ(ScreenPixel(display, x + w - 1, y + h - 1), kMenuBlue);
+  if (x > 0) {
+    EXPECT_EQ(ScreenPixel(display, x - 1, y), 0);
   }
-  EXPECT_GE(reading, 0) << "no 好 in the starter dataset";
-  std::string entries;
-  for (const char* text :
-       {"__=good", "__\xC8\xCB=a good person", "__\xBF\xB4=good-looking", "\xC4\xE3__=hello"}) {
-    EntrySpec entry;
-    entry.code = good;
-    entry.reading = reading;
-    entry.text = text;
-    entries += EntryBytes(entry);
+  if (y > 0) {
+    EXPECT_EQ(ScreenPixel(display, x + w - 1, y - 1), 0);
   }
-  HeaderSpec header;
-  header.entries = 4;
-  header.characters = 1;
-  return DatasetBytes(header, entries);
 }
 
-// Waits for the window named MINE.DAT; on none, ends the run and fails.
-#define WAIT_FOR_WINDOW(window, display, running)                                  \
-  const std::string window = WaitForWindow(display, "MINE.DAT", 30);               \
-  if (window.empty()) {                                                            \
-    kill(running.pid, SIGKILL);                                                    \
-    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err; \
+TEST_F(Window, OpensAtTheLargestWholeMultipleThatTheScreenHolds) {
+  const struct {
+    const char* screen;
+    int w, h;
+  } cases[] = {
+      {"1024x768x24", 640, 480},     // no room for double
+      {"1600x1200x24", 1280, 960},   // doubled
+      {"3840x2160x24", 2560, 1920},  // four times on 4K
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    OwnXServer server(c.screen);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    const std::string& display = server.display();
+    TempDir dir;
+    WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+    RunningTavilu running = StartTavilu(WindowRun(dir, display));
+    WAIT_FOR_WINDOW(window, display, running);
+    WindowGeometry geometry;
+    ASSERT_TRUE(GetWindowGeometry(display, window, &geometry));
+    EXPECT_EQ(geometry.w, c.w);
+    EXPECT_EQ(geometry.h, c.h);
+    ExpectMenuFills(display, geometry.x, geometry.y, c.w, c.h);
+    kill(running.pid, SIGTERM);
+    const RunResult run = WaitTavilu(running);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
   }
+}
 
-TEST_P(Window, ThePictureIsTheFramebufferDoubledPixelForPixel) {
-  // The X11 window also on a server without shared memory, where the
-  // picture goes through the connection.
-  std::vector<std::vector<std::string>> servers = {{}};
-  if (GetParam() == "x11") servers.push_back({"-extension", "MIT-SHM"});
-  for (const std::vector<std::string>& options : servers) {
-    SCOPED_TRACE(options.empty() ? "with MIT-SHM" : "without MIT-SHM");
+TEST_F(Window, ThePictureIsTheFramebufferPixelForPixelAlsoAfterAResize) {
+  // With and without the X server's shared memory, which SDL uses when the
+  // server has it: without, the picture goes through the connection.
+  for (const bool shared_memory : {true, false}) {
+    SCOPED_TRACE(shared_memory ? "with MIT-SHM" : "without MIT-SHM");
     // 1600x1200: the window opens at 1280x960 in the middle, at (160, 120).
-    OwnXServer server("1600x1200x24", options);
+    OwnXServer server("1600x1200x24",
+                      shared_memory ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"-extension", "MIT-SHM"});
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
     const std::string& display = server.display();
 
     // The editor on 好 with four entries of it, the highlight moved down (a
-    // redraw of a few rows, their margins from the highlight's colour to the
-    // screen's): first headless, for the framebuffer as a screenshot.
+    // redraw of a few rows); then back to the menu with the screen's colours
+    // changed (every row from one colour to another). First headless, for
+    // the framebuffers.
     TempDir dir;
     const std::string dataset = FourEntriesOfGood();
-    WriteWholeFile(dir.File("MINE.DAT"), dataset);
-    // Then back to the menu, and the screen's colours changed (the margins of
-    // every row of text from one colour to another).
     const std::string editor_keys = "1hao30<Down>";
     const std::string colour_keys =
         "<Esc><Esc>7<Enter><Enter>3<Enter>14<Enter>4<Enter><Enter>1<Enter>1<Enter>";
-    const RunResult headless = RunTavilu(
-        OptionsIn(dir, {"MINE"}, editor_keys + "<shot editor>" + colour_keys + "<shot menu>"));
-    ASSERT_EQ(headless.exit_code, 3) << headless.err;
-    Framebuffer editor;
-    Framebuffer menu;
-    std::string error;
-    ASSERT_TRUE(LoadScreenshot(dir.File("editor.png"), &editor, &error)) << error;
-    ASSERT_TRUE(LoadScreenshot(dir.File("menu.png"), &menu, &error)) << error;
+    const Framebuffer editor = HeadlessScreen(dir, dataset, editor_keys);
+    const Framebuffer menu = HeadlessScreen(dir, dataset, editor_keys + colour_keys);
     ASSERT_EQ(editor.width, 640);
     ASSERT_EQ(editor.height, 480);
     ASSERT_NE(menu.palette[menu.At(0, 0)], editor.palette[editor.At(0, 0)]) << "no new colours";
@@ -116,43 +114,39 @@ TEST_P(Window, ThePictureIsTheFramebufferDoubledPixelForPixel) {
     Xdotool(display, "mousemove 0 0");  // the pointer out of the picture
     Xdotool(display, "windowfocus --sync " + window);
 
-    // The window's pixels until they settle on the picture (the keys take
-    // their time): each framebuffer pixel as a 2x2 block of its colour.
-    const int left = 160, top = 120, width = 1280, height = 960;
-    auto wrong_pixels = [&](const Framebuffer& expected, std::string* first_wrong) {
-      int wrong = -1;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const std::vector<long> shown = ScreenArea(display, left, top, width, height);
-        if (shown.size() != static_cast<std::size_t>(width) * height) return -1;
-        wrong = 0;
-        first_wrong->clear();
-        for (int y = 0; y < height; ++y) {
-          for (int x = 0; x < width; ++x) {
-            const Rgb& c = expected.palette[expected.At(x / 2, y / 2) & 15];
-            const long want = (long{c.r} << 16) | (long{c.g} << 8) | c.b;
-            const long got = shown[static_cast<std::size_t>(y) * width + x];
-            if (got != want && wrong++ == 0) {
-              *first_wrong = "at window pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                             "): " + std::to_string(got) + " instead of " + std::to_string(want);
-            }
-          }
-        }
-      }
-      return wrong;
-    };
     std::string first_wrong;
     Xdotool(display, "type --delay 30 1hao30");
     Xdotool(display, "key Down");
-    EXPECT_EQ(wrong_pixels(editor, &first_wrong), 0) << "the editor " << first_wrong;
+    EXPECT_EQ(PixelsOffPicture(display, editor, 160, 120, 2, &first_wrong), 0)
+        << "the editor " << first_wrong;
     Xdotool(display,
             "key --delay 30 Escape Escape 7 Return Return 3 Return 1 4 Return 4 Return Return 1 "
             "Return 1 Return");
-    EXPECT_EQ(wrong_pixels(menu, &first_wrong), 0) << "the menu in new colours " << first_wrong;
+    EXPECT_EQ(PixelsOffPicture(display, menu, 160, 120, 2, &first_wrong), 0)
+        << "the menu in new colours " << first_wrong;
     // Black around the window.
-    EXPECT_EQ(ScreenPixel(display, left - 1, top + 100), 0);
-    EXPECT_EQ(ScreenPixel(display, left + width, top + height - 1), 0);
+    EXPECT_EQ(ScreenPixel(display, 159, 220), 0);
+    EXPECT_EQ(ScreenPixel(display, 160 + 1280, 120 + 959), 0);
+
+    // Resized: the largest whole multiple that fits, in the middle, on black.
+    const struct {
+      int w, h, scale;
+    } sizes[] = {{1000, 900, 1}, {1400, 1000, 2}};
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+      Xdotool(display, "windowsize " + window + " " + std::to_string(size.w) + " " +
+                           std::to_string(size.h));
+      ASSERT_TRUE(WaitForWindowSize(display, window, size.w, size.h, 20));
+      WindowGeometry at;
+      ASSERT_TRUE(GetWindowGeometry(display, window, &at));
+      const int left = at.x + (size.w - 640 * size.scale) / 2;
+      const int top = at.y + (size.h - 480 * size.scale) / 2;
+      EXPECT_EQ(PixelsOffPicture(display, menu, left, top, size.scale, &first_wrong), 0)
+          << first_wrong;
+      EXPECT_EQ(ScreenPixel(display, at.x, at.y), 0);
+      EXPECT_EQ(ScreenPixel(display, left - 1, top + 5), 0);
+      EXPECT_EQ(ScreenPixel(display, at.x + size.w - 1, at.y + size.h - 1), 0);
+    }
 
     kill(running.pid, SIGTERM);
     const RunResult run = WaitTavilu(running);
@@ -160,40 +154,129 @@ TEST_P(Window, ThePictureIsTheFramebufferDoubledPixelForPixel) {
   }
 }
 
-TEST_P(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
-  // 2000x1500: the window opens at 1280x960 (640x480 doubled) in the middle,
-  // full screen shows the picture at 1920x1440.
-  OwnXServer server("2000x1500x24");
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+TEST_F(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
+  const struct {
+    const char* screen;
+    int screen_w, screen_h;
+    // The picture at full screen: the whole multiple where it covers three
+    // quarters of the screen, else the largest 4:3 area.
+    int x, y, w, h;
+  } cases[] = {
+      {"1600x1200x24", 1600, 1200, 0, 0, 1600, 1200},   // doubled would be 51%: 2.5 times
+      {"1920x1080x24", 1920, 1080, 240, 0, 1440, 1080},  // doubled would be 59%: 2.25 times
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen);
+    OwnXServer server(c.screen);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    TempDir dir;
+    WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+    const std::string& display = server.display();
+    RunningTavilu running = StartTavilu(WindowRun(dir, display));
+    WAIT_FOR_WINDOW(window, display, running);
+    WindowGeometry windowed;
+    ASSERT_TRUE(GetWindowGeometry(display, window, &windowed));
+    ExpectMenuFills(display, windowed.x, windowed.y, windowed.w, windowed.h);
 
-  TempDir dir;
-  WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
-  const std::string& display = server.display();
-  RunningTavilu running = StartTavilu(WindowRun(dir, display));
-  WAIT_FOR_WINDOW(window, display, running);
+    Xdotool(display, "windowfocus --sync " + window);
+    Xdotool(display, "key alt+Return");
+    ASSERT_TRUE(WaitForWindowSize(display, window, c.screen_w, c.screen_h, 20)) << "no full screen";
+    ExpectMenuFills(display, c.x, c.y, c.w, c.h);
 
-  // The middle is in the picture at every size; the corner only at full screen.
-  const int middle_x = 1000, middle_y = 750, corner_x = 60, corner_y = 1440;
-  EXPECT_TRUE(WaitForPixel(display, middle_x, middle_y, false, 20)) << "the menu was not drawn";
-  EXPECT_TRUE(WaitForPixel(display, corner_x, corner_y, true, 0));
+    Xdotool(display, "key alt+Return");
+    ASSERT_TRUE(WaitForWindowSize(display, window, windowed.w, windowed.h, 20))
+        << "full screen stayed";
+    EXPECT_TRUE(WaitForPixel(display, c.x + 2, c.y + 2, true, 20)) << "the full picture stayed";
+    ExpectMenuFills(display, windowed.x, windowed.y, windowed.w, windowed.h);
 
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key alt+Return");
-  EXPECT_TRUE(WaitForPixel(display, corner_x, corner_y, false, 20)) << "no full screen";
-  EXPECT_TRUE(WaitForPixel(display, middle_x, middle_y, false, 0));
-
-  Xdotool(display, "key alt+Return");
-  EXPECT_TRUE(WaitForPixel(display, corner_x, corner_y, true, 20)) << "full screen stayed";
-  EXPECT_TRUE(WaitForPixel(display, middle_x, middle_y, false, 20)) << "the window stayed black";
-
-  Xdotool(display, "key 9");
-  const RunResult run = WaitTavilu(running);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+    Xdotool(display, "key 9");
+    const RunResult run = WaitTavilu(running);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
 }
 
-TEST_P(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
+TEST_F(Window, AHeldAltEnterSwitchesFullScreenOncePerPress) {
+  OwnXServer server("1600x1200x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  const std::string& display = server.display();
+  TempDir dir;
+  WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+  RunningTavilu running = StartTavilu(WindowRun(dir, display));
+  WAIT_FOR_WINDOW(window, display, running);
+  Xdotool(display, "windowfocus --sync " + window);
+  // Held for longer than the X server's repeat delay (660 ms), so that the
+  // key repeats a dozen times before it is let go.
+  for (const bool full : {true, false, true}) {
+    SCOPED_TRACE(full ? "to full screen" : "back");
+    Xdotool(display, "keydown alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    Xdotool(display, "keyup alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitForWindowSize(display, window, full ? 1600 : 1280, full ? 1200 : 960, 10));
+  }
+  kill(running.pid, SIGTERM);
+  const RunResult run = WaitTavilu(running);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+// In the text of a new entry of 好 (the editor, 好 by its pinyin, F1): a
+// space, then the keys at their places on the keyboard (X keycodes, the same
+// on every layout), Esc back to pinyin and Ctrl+ the key that types R, which
+// repeats 好 ("__" in the text), and Enter. The bytes that arrive are those
+// the layout types, ASCII only; Ctrl+letter follows the layout's letters, or
+// the key's place where the layout has none.
+TEST_F(Window, KeysComeAsTheKeyboardLayoutTypesThem) {
+  const struct {
+    const char* layout;
+    const char* variant;
+    const char* keys;
+    const char* text;
+  } cases[] = {
+      // y z, Shift+7 & ; Ctrl+R where R is.
+      {"us", "", "29 52 shift+16 Escape ctrl+27", " yz&__"},
+      // QWERTZ: z y, Shift+7 /, the dead ^ and a space ^, ü dropped.
+      {"de", "", "29 52 shift+16 49 space 34 Escape ctrl+27", " zy/^__"},
+      // AZERTY: a at Q's place, & unshifted, 1 shifted.
+      {"fr", "", "24 10 shift+10 Escape ctrl+27", " a&1__"},
+      // Cyrillic letters dropped, digits kept; Ctrl+R at R's place.
+      {"ru", "", "38 39 10 shift+10 Escape ctrl+27", " 1!__"},
+      // Dvorak: p at R's place, and Ctrl+ that key is Ctrl+P, which adds
+      // nothing; Ctrl+R is at O's place.
+      {"us", "dvorak", "27 Escape ctrl+32 Escape ctrl+27", " p__"},
+  };
+  OwnXServer server("1600x1200x24");
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  const std::string& display = server.display();
+  if (!SetKeyboardLayout(display, "us")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + c.variant);
+    ASSERT_TRUE(SetKeyboardLayout(display, "us"));
+    TempDir dir;
+    WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+    RunningTavilu running = StartTavilu(WindowRun(dir, display));
+    WAIT_FOR_WINDOW(window, display, running);
+    Xdotool(display, "windowfocus --sync " + window);
+    Xdotool(display, "type --delay 30 1hao30");
+    Xdotool(display, "key --delay 30 F1");
+    // The layout changes while the program runs, as a learner switches it.
+    ASSERT_TRUE(SetKeyboardLayout(display, c.layout, c.variant));
+    Xdotool(display, "key --delay 40 space " + std::string(c.keys) + " Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(running.pid, SIGTERM);
+    const RunResult run = WaitTavilu(running);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> texts = SavedTexts(dir);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], c.text);
+  }
+  SetKeyboardLayout(display, "us");
+}
+
+TEST_F(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
   OwnXServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
@@ -228,81 +311,60 @@ TEST_P(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
 
 TEST(WindowStart, ADisplayThatCannotBeOpenedIsRefusedAtStartUp) {
   if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
+  if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without a window";
   // A display that was there and is gone: its number answers no more.
   OwnXServer server;
   const std::string gone = server.display();
   ASSERT_FALSE(gone.empty()) << "Xvfb did not start";
   server.End();
 
-  const struct {
-    const char* video;
-    std::vector<std::string> said;
-  } cases[] = {
-      {"x11",
-       {"X11: no display can be opened (DISPLAY=" + gone + ")\n",
-        "TAVILU_VIDEO: the x11 window cannot be opened"}},
-      {"sdl",
-       {"SDL: no display can be opened (DISPLAY=" + gone + ")\n",
-        "TAVILU_VIDEO: the sdl window cannot be opened"}},
-      // The default: the X11 window, then SDL's.
-      {"window",
-       {"X11: no display can be opened", "SDL: no display can be opened",
-        "TAVILU_VIDEO: no window can be opened"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.video);
-    const std::string video = c.video;
-    const bool built = video == "window" ? access(WindowModulePath("x11").c_str(), R_OK) == 0 &&
-                                               access(WindowModulePath("sdl").c_str(), R_OK) == 0
-                                         : access(WindowModulePath(video).c_str(), R_OK) == 0;
-    if (!built) continue;
+  for (const char* video : {"window", "sdl"}) {
+    SCOPED_TRACE(video);
     TempDir dir;
     const std::string stored = DatasetBytes({}, "");
     WriteWholeFile(dir.File("MINE.DAT"), stored);
     RunOptions options = OptionsIn(dir, {"MINE"});
-    options.env = {{"TAVILU_VIDEO", c.video}, {"DISPLAY", gone}};
+    options.env = {{"TAVILU_VIDEO", video}, {"DISPLAY", gone}};
     options.timeout_s = 30;
     const RunResult run = RunTavilu(options);
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    for (const std::string& part : c.said) {
-      EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
-    }
+    EXPECT_NE(run.err.find("SDL: no display can be opened (DISPLAY=" + gone + "): "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("TAVILU_VIDEO: no window can be opened"), std::string::npos)
+        << run.err;
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
   }
 }
 
-TEST(WindowStart, ADisplayWithoutXRenderIsLeftToSdlsWindow) {
-  if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
-  if (access(WindowModulePath("x11").c_str(), R_OK) != 0 ||
-      access(WindowModulePath("sdl").c_str(), R_OK) != 0) {
-    GTEST_SKIP() << "a build without both windows";
+// The libraries mapped into the running program, one path a line.
+std::string MappedLibraries(int pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string libraries;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+      libraries += line.substr(slash) + "\n";
+    }
   }
-  OwnXServer server("1024x768x24", {"-extension", "RENDER"});
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  const std::string& display = server.display();
+  return libraries;
+}
+
+TEST(WindowStart, AHeadlessRunLoadsNoWindowLibrary) {
   TempDir dir;
-  const std::string stored = DatasetBytes({}, "");
-  WriteWholeFile(dir.File("MINE.DAT"), stored);
-
-  // Asked for by name, the X11 window refuses such a display.
-  RunOptions options = OptionsIn(dir, {"MINE"});
-  options.env = {{"TAVILU_VIDEO", "x11"}, {"DISPLAY", display}};
-  options.timeout_s = 30;
-  const RunResult refused = RunTavilu(options);
-  EXPECT_EQ(refused.exit_code, 1) << refused.err;
-  EXPECT_NE(refused.err.find("X11: the display lacks the XRender extension\n"), std::string::npos)
-      << refused.err;
-  EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
-
-  // By default SDL's window takes it: the menu, and 9 saves and ends.
-  options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}};
-  RunningTavilu running = StartTavilu(options);
-  WAIT_FOR_WINDOW(window, display, running);
-  Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "key 9");
+  WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+  RunningTavilu running = StartTavilu(OptionsIn(dir, {"MINE"}, "<shot menu><hold>"));
+  ASSERT_TRUE(WaitForFile(dir.File("menu.png"), 30)) << "the menu never came";
+  const std::string libraries = MappedLibraries(running.pid);
+  kill(running.pid, SIGTERM);
   const RunResult run = WaitTavilu(running);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "X11: the display lacks the XRender extension\n");
+  ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("SDL"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("tavilu-sdl"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("libX11"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("wayland"), std::string::npos) << libraries;
 }
 
 }  // namespace

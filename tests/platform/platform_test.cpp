@@ -40,6 +40,7 @@ TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
         const PlatformSettings plain = SettingsFromEnvironment();
         setenv("WAYLAND_DISPLAY", "wayland-0", 1);
         const std::string with_wayland = SettingsFromEnvironment().video;
+        unsetenv("WAYLAND_DISPLAY");
         setenv("DISPLAY", ":0", 1);
         const std::string with_x = SettingsFromEnvironment().video;
         setenv("TAVILU_VIDEO", "headless", 1);
@@ -50,7 +51,7 @@ TEST_F(PlatformStartTest, SettingsComeFromTheEnvironmentWithDefaults) {
         const bool ok = plain.video == "headless" && plain.adapter == "vga" && plain.keys.empty() &&
                         plain.shots == "." && plain.clock == "1992-03-07T09:00:00" &&
                         plain.memory.empty() && plain.share.empty() && plain.printer.empty() &&
-                        with_wayland == "sdl" && with_x == "window" && set.video == "headless" &&
+                        with_wayland == "window" && with_x == "window" && set.video == "headless" &&
                         set.adapter == "herc" && set.memory == "4096" &&
                         set.printer == "|lp -o raw";
         std::_Exit(ok ? 0 : 1);
@@ -83,27 +84,19 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
   struct Case {
     std::string variable;
     std::string value;
-    WindowFactories windows;
+    BackendFactory window;
     const char* error_part;
   } cases[] = {
       {"adapter", "mda", {}, "TAVILU_ADAPTER: unknown adapter 'mda'"},
       {"adapter", "", {}, "TAVILU_ADAPTER"},
-      {"video", "wayland", {}, "TAVILU_VIDEO: unknown video 'wayland'"},
-      {"video", "sdl", {}, "TAVILU_VIDEO: this build of Tavilu has no sdl window"},
-      {"video",
-       "sdl",
-       {MakeFakeWindow<>, NoWindow},
-       "TAVILU_VIDEO: the sdl window cannot be opened"},
-      {"video",
-       "x11",
-       {nullptr, MakeFakeWindow<>},
-       "TAVILU_VIDEO: this build of Tavilu has no x11"},
-      {"video",
-       "x11",
-       {NoWindow, MakeFakeWindow<>},
-       "TAVILU_VIDEO: the x11 window cannot be opened"},
+      {"video", "wayland", {}, "TAVILU_VIDEO: unknown video 'wayland' (window, sdl or headless)"},
+      // The window of its own on X11 is gone: SDL's is the one window.
+      {"video", "x11", MakeFakeWindow<>,
+       "TAVILU_VIDEO: unknown video 'x11' (window, sdl or headless)"},
       {"video", "window", {}, "TAVILU_VIDEO: this build of Tavilu has no window"},
-      {"video", "window", {NoWindow, NoWindow}, "TAVILU_VIDEO: no window can be opened"},
+      {"video", "sdl", {}, "TAVILU_VIDEO: this build of Tavilu has no window"},
+      {"video", "window", NoWindow, "TAVILU_VIDEO: no window can be opened"},
+      {"video", "sdl", NoWindow, "TAVILU_VIDEO: no window can be opened"},
       {"clock", "1992-03-07", {}, "TAVILU_CLOCK: '1992-03-07'"},
       {"memory", "12k", {}, "TAVILU_MEMORY: '12k'"},
       {"memory", "-1", {}, "TAVILU_MEMORY"},
@@ -122,9 +115,7 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
     if (c.variable == "share") s.share = c.value;
     if (c.variable == "shots") s.shots = c.value;
     if (c.variable == "keys") s.keys = c.value;
-    std::string error = StartPlatform(s, c.windows);
-    // The X11 window's failure comes when it is waited for.
-    if (error.empty()) error = WindowReady();
+    const std::string error = StartPlatform(s, c.window);
     EXPECT_NE(error.find(c.error_part), std::string::npos)
         << c.variable << "=" << c.value << " gave: " << error;
   }
@@ -140,7 +131,7 @@ TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
   s.memory = "5000";
   s.share = folder.path();
   s.printer = folder / "printed";
-  ASSERT_EQ(StartPlatform(s, {NoWindow, NoWindow}), "");
+  ASSERT_EQ(StartPlatform(s, NoWindow), "");
   EXPECT_EQ(SelectedAdapter(), Adapter::kEga64);
   EXPECT_EQ(FreeMemory(), 5000u);
   EXPECT_EQ(ShareFolder(), folder.path());
@@ -151,25 +142,13 @@ TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
   EXPECT_EQ(ReadKey(), kKeyEnter);
 }
 
-TEST_F(PlatformStartTest, AWindowStartUsesTheChosenFactorysBackendAndTheRealClock) {
-  const WindowFactories both{MakeFakeWindow<'x'>, MakeFakeWindow<'s'>};
-  const struct {
-    const char* video;
-    WindowFactories windows;
-    int key;
-  } cases[] = {
-      {"window", both, 'x'},
-      {"window", {NoWindow, MakeFakeWindow<'s'>}, 's'},  // no X11 window: SDL's
-      {"window", {nullptr, MakeFakeWindow<'s'>}, 's'},
-      {"x11", both, 'x'},
-      {"sdl", both, 's'},
-  };
-  for (const auto& c : cases) {
+TEST_F(PlatformStartTest, AWindowStartUsesTheWindowsBackendAndTheRealClock) {
+  for (const char* video : {"window", "sdl"}) {
     PlatformSettings s = Headless();
-    s.video = c.video;
+    s.video = video;
     s.clock = "1980-01-01T00:00:00";
-    ASSERT_EQ(StartPlatform(s, c.windows), "") << c.video;
-    EXPECT_EQ(ReadKey(), c.key) << c.video;
+    ASSERT_EQ(StartPlatform(s, MakeFakeWindow<'s'>), "") << video;
+    EXPECT_EQ(ReadKey(), 's') << video;
     EXPECT_GT(SystemDate().year, 2000);
   }
 }

@@ -1,5 +1,7 @@
 #include "support/x_server.h"
 
+#include "platform/framebuffer.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,9 +24,9 @@ bool XToolsInstalled() {
   return access("/usr/bin/Xvfb", X_OK) == 0 && access("/usr/bin/xdotool", X_OK) == 0;
 }
 
-std::string WindowModulePath(const std::string& video) {
+std::string WindowModulePath() {
   const std::string binary = TAVILU_BINARY;
-  return binary.substr(0, binary.rfind('/') + 1) + "tavilu-" + video + ".so";
+  return binary.substr(0, binary.rfind('/') + 1) + "tavilu-sdl.so";
 }
 
 // Started on a display number of its own choosing, drawn from far above the
@@ -186,4 +189,70 @@ bool WaitForPixel(const std::string& display, int x, int y, bool want_black, int
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+bool GetWindowGeometry(const std::string& display, const std::string& window,
+                       WindowGeometry* geometry) {
+  const std::string command = "DISPLAY=" + display + " xdotool getwindowgeometry --shell " +
+                              window + " 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return false;
+  int found = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    int value = 0;
+    if (std::sscanf(line, "X=%d", &value) == 1) geometry->x = value, found |= 1;
+    if (std::sscanf(line, "Y=%d", &value) == 1) geometry->y = value, found |= 2;
+    if (std::sscanf(line, "WIDTH=%d", &value) == 1) geometry->w = value, found |= 4;
+    if (std::sscanf(line, "HEIGHT=%d", &value) == 1) geometry->h = value, found |= 8;
+  }
+  pclose(out);
+  return found == 15;
+}
+
+bool WaitForWindowSize(const std::string& display, const std::string& window, int w, int h,
+                       int timeout_s) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  for (;;) {
+    WindowGeometry geometry;
+    if (GetWindowGeometry(display, window, &geometry) && geometry.w == w && geometry.h == h) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool SetKeyboardLayout(const std::string& display, const std::string& layout,
+                       const std::string& variant) {
+  std::string command = "setxkbmap -display " + display + " " + layout;
+  if (!variant.empty()) command += " -variant " + variant;
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+int PixelsOffPicture(const std::string& display, const Framebuffer& expected, int left, int top,
+                     int scale, std::string* first_wrong, int timeout_s) {
+  const int width = expected.width * scale;
+  const int height = expected.height * scale;
+  int wrong = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (wrong != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::vector<long> shown = ScreenArea(display, left, top, width, height);
+    if (shown.size() != static_cast<std::size_t>(width) * height) return -1;
+    wrong = 0;
+    first_wrong->clear();
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Rgb& c = expected.palette[expected.At(x / scale, y / scale) & 15];
+        const long want = (long{c.r} << 16) | (long{c.g} << 8) | c.b;
+        const long got = shown[static_cast<std::size_t>(y) * width + x];
+        if (got != want && wrong++ == 0) {
+          *first_wrong = "at picture pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                         "): " + std::to_string(got) + " instead of " + std::to_string(want);
+        }
+      }
+    }
+  }
+  return wrong;
 }

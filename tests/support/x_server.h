@@ -8,9 +8,8 @@
 // Whether Xvfb and xdotool are there (tools/install-deps installs them).
 bool XToolsInstalled();
 
-// The window module of `video` ("x11" or "sdl") beside the binary; absent in
-// a build without that window.
-std::string WindowModulePath(const std::string& video = "sdl");
+// The window module beside the binary; absent in a build without a window.
+std::string WindowModulePath();
 
 // An Xvfb on a display number of its own, ended with the object (or earlier
 // by End). The root is black. `options` go to Xvfb as they are (for instance
@@ -54,3 +53,30 @@ bool RequestWindowClose(const std::string& display, const std::string& window);
 // Waits up to timeout_s until the pixel at (x, y) is black (want_black) or
 // not; true when it got there.
 bool WaitForPixel(const std::string& display, int x, int y, bool want_black, int timeout_s);
+
+// Where a window is on the screen and its size; false when it cannot be told.
+struct WindowGeometry {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+bool GetWindowGeometry(const std::string& display, const std::string& window,
+                       WindowGeometry* geometry);
+
+// Waits up to timeout_s until the window has the size w x h; true when it got there.
+bool WaitForWindowSize(const std::string& display, const std::string& window, int w, int h,
+                       int timeout_s);
+
+// Sets the display's keyboard layout (setxkbmap, from Debian's x11-xkb-utils):
+// "de", "ru", or "us" with the variant "dvorak"; false when it could not.
+bool SetKeyboardLayout(const std::string& display, const std::string& layout,
+                       const std::string& variant = "");
+
+// Waits up to timeout_s until the screen's area at (left, top) shows the
+// framebuffer `expected` with each of its pixels a scale x scale square of
+// its colour; returns how many pixels were off at the end (-1 when the
+// screen cannot be read), and where the first was in *first_wrong.
+struct Framebuffer;
+int PixelsOffPicture(const std::string& display, const Framebuffer& expected, int left, int top,
+                     int scale, std::string* first_wrong, int timeout_s = 20);

@@ -1,23 +1,29 @@
-// The SDL2 window. The picture is the framebuffer through the adapter's
-// palette, scaled by a whole number where the window allows (2x for the
-// 640-pixel modes at the start) and always shown at 4:3, as a PC monitor
-// showed every mode. Waiting for a key blocks in SDL_WaitEvent: no polling.
+// The window, through SDL2: a native window on Wayland (where WAYLAND_DISPLAY
+// is set, falling back to X11 when that fails) and on X11. The picture is the
+// framebuffer through the adapter's palette, scaled by the largest whole
+// number that fits and always shown at 4:3, as a PC monitor showed every
+// mode (platform/window_picture.h). Waiting for a key blocks in
+// SDL_WaitEvent: no polling.
 //
-// The picture goes by default straight into the window's surface: the CPU
-// maps and scales the rows that changed since the last picture, and only
-// those are sent to the window system. That is cheaper than any renderer on a
-// machine without a graphics card, where SDL's default renderer (OpenGL) is a
-// software rasteriser with a thread per core. TAVILU_RENDERER names an SDL
-// renderer instead ("opengl", "opengles2", "software", ...).
+// On X11 the picture goes straight into the window's surface: the CPU maps
+// and scales the rows that changed since the last picture, and only those
+// are sent to the X server. That is cheaper than any renderer on a machine
+// without a graphics card, where SDL's default renderer (OpenGL) is a
+// software rasteriser with a thread per core. On Wayland, where SDL2 has no
+// window surface of its own (it would make one from a renderer's texture, at
+// the window's size in points, which a scaled desktop then blurs), a
+// renderer draws the framebuffer's texture at the window's size in pixels.
+// TAVILU_RENDERER names an SDL renderer on either ("opengl", "opengles2",
+// "software", ...), or `surface`.
 //
 // This file is the module tavilu-sdl.so (platform/window_module.h): it uses
 // nothing of the program but what the WindowHost hands it.
 //
-// Keys become the PC's bytes: printable ASCII from the text input, Enter 13,
-// Esc 27, Backspace 8, Tab 9, Ctrl+letter 1..26, and the extended keys as 0
-// followed by their scan codes. Alt+Enter switches full screen on and off.
-// Keys typed during a pause are kept for the next key reads, as the PC's
-// keyboard buffer kept them.
+// Keys become the PC's bytes: printable ASCII as the keyboard layout types
+// it, Enter 13, Esc 27, Backspace 8, Tab 9, Ctrl+letter 1..26, and the
+// extended keys as 0 followed by their scan codes. Alt+Enter switches full
+// screen on and off, once a press. Keys typed during a pause are kept for the
+// next key reads, as the PC's keyboard buffer kept them.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -26,17 +32,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/display_guard.h"
 #include "platform/keyboard.h"
-#include "platform/sdl/window_manager.h"
+#include "platform/sdl/display_guard.h"
+#include "platform/sdl/window_system.h"
 #include "platform/window_picture.h"
 
 // As many bytes as the PC's keyboard buffer held keys; more are dropped.
@@ -89,8 +97,18 @@ static int ScanCodeOf(SDL_Keycode key) {
   }
 }
 
+// Whether the keyboard layout in use types Latin letters (a German or French
+// one does, a Russian or Greek one does not).
+static bool LayoutHasLatinLetters() {
+  for (int code = SDL_SCANCODE_A; code <= SDL_SCANCODE_Z; ++code) {
+    const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(code));
+    if (key >= SDLK_a && key <= SDLK_z) return true;
+  }
+  return false;
+}
+
 // Xlib's IO error handler: back to the backend call that was in the library
-// (platform/display_guard.h).
+// (display_guard.h).
 static int DisplayConnectionLost(void* /*display*/) { DisplayGuard::JumpBack(); }
 
 // Installs the handler in the X library that SDL loaded (when SDL uses X11).
@@ -175,7 +193,6 @@ class SdlBackend : public Backend {
   void Stop() override {
     shown_ = nullptr;
     guard_.Run([this] {
-      SDL_StopTextInput();
       if (window_ != nullptr) SDL_HideWindow(window_);
     });
   }
@@ -183,35 +200,55 @@ class SdlBackend : public Backend {
   bool DisplayLost() const override { return guard_.lost(); }
 
  private:
+  // The window at the largest whole multiple of the picture that fits the
+  // usable area of the screen it opens on, in the middle of it.
   void OpenWindow(const char* title, const Framebuffer& screen) {
-    int scale = 2;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      while (scale > 1 &&
-             (screen.width * scale > usable.w || screen.width * scale * 3 / 4 > usable.h)) {
-        --scale;
-      }
+    const int display = 0;
+    SDL_Rect usable{0, 0, screen.width, screen.width * 3 / 4};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+      SDL_GetDisplayBounds(display, &usable);
     }
+    const int scale = std::max(1, WholeMultipleWithin(screen.width, usable.w, usable.h));
     // Made at its size and place and shown at once: every later change of
     // size or place waits on the window manager's answer.
-    window_ =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         screen.width * scale, screen.width * scale * 3 / 4, SDL_WINDOW_RESIZABLE);
+    const int w = screen.width * scale;
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                               SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, w * 3 / 4,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
       std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
       return;
     }
-    if (!renderer_name_.empty()) {
-      SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer_name_.c_str());
+    // A scaled desktop (Wayland at 200%) counts the window in points of
+    // several pixels each: the multiple is of the screen's pixels.
+    int pixels_w = 0;
+    int pixels_h = 0;
+    SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+    if (pixels_w > w) {
+      const double ratio = static_cast<double>(pixels_w) / w;
+      const int sharp = std::max(1, WholeMultipleWithin(screen.width, static_cast<int>(usable.w * ratio),
+                                                        static_cast<int>(usable.h * ratio)));
+      const int points_w = static_cast<int>(screen.width * sharp / ratio + 0.5);
+      SDL_SetWindowSize(window_, points_w, points_w * 3 / 4);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    if (!renderer_name_.empty() || wayland) {
+      if (!renderer_name_.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer_name_.c_str());
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
       if (renderer_ != nullptr) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, screen.width, screen.height);
       }
-      if (texture_ == nullptr) std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      if (texture_ == nullptr) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
     }
     SDL_RaiseWindow(window_);
-    SDL_StartTextInput();
     // The first picture goes with the first Present, when the program waits
     // with its first screen drawn, not the empty one of the start.
     shown_ = &screen;
@@ -223,6 +260,9 @@ class SdlBackend : public Backend {
   bool Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
+        // A Wayland compositor that went away is a lost display, as a broken
+        // X connection is; SDL makes no call into it after that.
+        if (window_ != nullptr && WaylandConnectionBroken(window_)) guard_.MarkLost();
         return false;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
@@ -232,10 +272,15 @@ class SdlBackend : public Backend {
           Repaint(true);
         }
         return true;
+      case SDL_KEYMAPCHANGED:
+        latin_layout_.reset();
+        return true;
       case SDL_KEYDOWN:
-        KeyDown(event.key.keysym);
+        KeyDown(event.key);
         return true;
       case SDL_TEXTINPUT:
+        // Only ASCII: a byte of 0x80 or above would be read as half of a
+        // GB2312 code. An accented letter or a Cyrillic one is dropped whole.
         for (const char* p = event.text.text; *p != '\0'; ++p) {
           const auto byte = static_cast<unsigned char>(*p);
           if (byte >= 32 && byte < 127) Deliver(byte);
@@ -246,16 +291,19 @@ class SdlBackend : public Backend {
         return true;
     }
   }
-  void KeyDown(const SDL_Keysym& key) {
+
+  void KeyDown(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& key = event.keysym;
     const bool alt = (key.mod & KMOD_ALT) != 0;
     const bool ctrl = (key.mod & KMOD_CTRL) != 0;
     switch (key.sym) {
       case SDLK_RETURN:
       case SDLK_KP_ENTER:
-        if (alt) {
-          ToggleFullScreen();
-        } else {
+        if (!alt) {
           Deliver(kKeyEnter);
+        } else if (event.repeat == 0) {
+          // Once a press: a held Alt+Enter repeats, and must not flicker.
+          ToggleFullScreen();
         }
         return;
       case SDLK_ESCAPE:
@@ -270,9 +318,11 @@ class SdlBackend : public Backend {
       default:
         break;
     }
-    if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-      Deliver(key.sym - SDLK_a + 1);
-      return;
+    if (ctrl && !alt) {
+      if (const int letter = CtrlLetter(key); letter != 0) {
+        Deliver(letter - 'a' + 1);
+        return;
+      }
     }
     const int scan = ScanCodeOf(key.sym);
     if (scan >= 0 && pending_.size() + 2 <= kTypeAheadBytes) {
@@ -281,8 +331,25 @@ class SdlBackend : public Backend {
     }
   }
 
+  // The letter of Ctrl+letter: the one the layout's key shows where the
+  // layout has Latin letters (Ctrl+Z is Ctrl+Z on a German keyboard too), else
+  // the one at the key's place on a US keyboard (Ctrl+R on a Russian one is
+  // the key where R would be). 0 for a key that is no letter.
+  int CtrlLetter(const SDL_Keysym& key) {
+    if (!latin_layout_.has_value()) latin_layout_ = LayoutHasLatinLetters();
+    if (*latin_layout_) return key.sym >= SDLK_a && key.sym <= SDLK_z ? key.sym : 0;
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+      return 'a' + (key.scancode - SDL_SCANCODE_A);
+    }
+    return 0;
+  }
+
   void Deliver(int byte) {
     if (pending_.size() < kTypeAheadBytes) pending_.push_back(byte);
+  }
+
+  bool FullScreen() const {
+    return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   }
 
   void ToggleFullScreen() {
@@ -290,8 +357,7 @@ class SdlBackend : public Backend {
       ToggleCovering();
       return;
     }
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, FullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     Repaint(true);
   }
 
@@ -315,8 +381,8 @@ class SdlBackend : public Backend {
     Repaint(true);
   }
 
-  static SDL_Rect TargetIn(const Framebuffer& s, int out_w, int out_h) {
-    const PictureArea area = PictureAreaIn(s.width, out_w, out_h);
+  SDL_Rect TargetIn(const Framebuffer& s, int out_w, int out_h) const {
+    const PictureArea area = PictureAreaIn(s.width, out_w, out_h, FullScreen());
     return SDL_Rect{area.x, area.y, area.w, area.h};
   }
 
@@ -324,7 +390,7 @@ class SdlBackend : public Backend {
   void Repaint(bool exposed) {
     if (window_ == nullptr) return;
     if (renderer_ != nullptr) {
-      RepaintWithRenderer();
+      RepaintWithRenderer(exposed);
     } else {
       RepaintSurface(exposed);
     }
@@ -447,20 +513,25 @@ class SdlBackend : public Backend {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   }
 
-  // The framebuffer through its palette as ARGB, for a renderer's texture or
-  // a surface of another pixel size.
-  void FillArgb() {
+  // Framebuffer rows first..last through its palette as ARGB into argb_
+  // (the framebuffer's size), for a renderer's texture or a surface of
+  // another pixel size.
+  void FillArgb(int first, int last) {
     const Framebuffer& s = *shown_;
     argb_.resize(s.pixels.size());
-    for (std::size_t i = 0; i < s.pixels.size(); ++i) {
-      const Rgb& c = s.palette[s.pixels[i] & 15];
-      argb_[i] = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
+    Uint32 colours[16];
+    for (int i = 0; i < 16; ++i) {
+      const Rgb& c = s.palette[i];
+      colours[i] = 0xFF000000u | (Uint32{c.r} << 16) | (Uint32{c.g} << 8) | c.b;
     }
+    const std::size_t from = static_cast<std::size_t>(first) * s.width;
+    const std::size_t to = static_cast<std::size_t>(last + 1) * s.width;
+    for (std::size_t i = from; i < to; ++i) argb_[i] = colours[s.pixels[i] & 15];
   }
 
   void BlitThroughArgb(SDL_Surface* surface, SDL_Rect target) {
     const Framebuffer& s = *shown_;
-    FillArgb();
+    FillArgb(0, s.height - 1);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
         argb_.data(), s.width, s.height, 32, s.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (picture == nullptr) return;
@@ -470,17 +541,30 @@ class SdlBackend : public Backend {
     SDL_UpdateWindowSurface(window_);
   }
 
-  void RepaintWithRenderer() {
+  // The framebuffer as the renderer's texture (only the rows that changed
+  // are sent), drawn at the picture's place in the window's pixels.
+  void RepaintWithRenderer(bool exposed) {
+    bool changed = false;
+    if (shown_ != nullptr && !shown_->pixels.empty()) {
+      const Framebuffer& s = *shown_;
+      int first = 0;
+      int last = 0;
+      changed = shown_picture_.ChangedRows(s, &first, &last);
+      if (changed) {
+        FillArgb(first, last);
+        const SDL_Rect rows{0, first, s.width, last - first + 1};
+        SDL_UpdateTexture(texture_, &rows, argb_.data() + static_cast<std::size_t>(first) * s.width,
+                          s.width * 4);
+      }
+    }
+    if (!changed && !exposed) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (shown_ != nullptr && texture_ != nullptr && !shown_->pixels.empty()) {
-      const Framebuffer& s = *shown_;
-      FillArgb();
-      SDL_UpdateTexture(texture_, nullptr, argb_.data(), s.width * 4);
+    if (shown_ != nullptr && !shown_->pixels.empty()) {
       int out_w = 0;
       int out_h = 0;
       SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-      const SDL_Rect target = TargetIn(s, out_w, out_h);
+      const SDL_Rect target = TargetIn(*shown_, out_w, out_h);
       SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     }
     SDL_RenderPresent(renderer_);
@@ -488,7 +572,7 @@ class SdlBackend : public Backend {
 
   const WindowHost host_;
   const Uint32 wake_event_;
-  const std::string renderer_name_;  // empty: the window surface
+  const std::string renderer_name_;  // empty: the window surface on X11
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -496,7 +580,11 @@ class SdlBackend : public Backend {
   const Framebuffer* shown_ = nullptr;
   std::deque<int> pending_;
   std::vector<Uint32> argb_;
-  // The picture last sent to the window surface, and the surface's size.
+  // Whether the keyboard layout types Latin letters; found at the first
+  // Ctrl+key, again after the layout changes.
+  std::optional<bool> latin_layout_;
+  // The picture last sent to the window (its surface or the renderer's
+  // texture), and the surface's size.
   ShownPicture shown_picture_;
   const SDL_Surface* surface_ = nullptr;  // the surface the picture was drawn into
   int surface_w_ = 0;
@@ -508,6 +596,43 @@ class SdlBackend : public Backend {
   bool covering_ = false;
   SDL_Rect windowed_{0, 0, 0, 0};
 };
+
+// Environment variables that SDL's start reads, set for the start alone and
+// put back as they were, so that nothing started later (the printer's
+// command) inherits them. Set on the program's own thread before SDL starts
+// any of its own.
+class StartEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    const char* was = std::getenv(name);
+    saved_.push_back({name, was != nullptr, was != nullptr ? was : ""});
+    setenv(name, value, 1);
+  }
+  ~StartEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->was_set) {
+        setenv(it->name, it->value.c_str(), 1);
+      } else {
+        unsetenv(it->name);
+      }
+    }
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    bool was_set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+// SDL's video on `driver` (null: SDL's own choice); false, with SDL's
+// reason kept, when it cannot start there.
+static bool StartVideo(const char* driver) {
+  if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
 
 extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
     const WindowHost* host) {
@@ -522,39 +647,60 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
   if (renderer == "surface") renderer.clear();
   // The window surface as the window system gives it (X11: a shared-memory
   // image), not a texture of a renderer that SDL would otherwise put behind
-  // it after probing OpenGL, which alone starts a rasteriser's threads.
+  // it after probing OpenGL, which alone takes longer than all the rest of
+  // the start and starts a rasteriser's threads.
   if (renderer.empty()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // The X input method reads its compose table when the window system is
-  // opened: the locale's has thousands of sequences, which cost more than
-  // all the rest of the start; ours holds those that give ASCII, all the
-  // window takes.
-  if (host->compose_file != nullptr) setenv("XCOMPOSEFILE", host->compose_file, 1);
-  // Without a session bus SDL would try to start one (a program run for
-  // nothing on every start); an address that cannot be reached spares that.
-  const bool no_session_bus = std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr;
-  if (no_session_bus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-  const int init_failed = SDL_Init(SDL_INIT_VIDEO);
-  if (no_session_bus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (init_failed != 0) {
-    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  // Where no display answers, SDL goes on to a driver that shows nothing:
-  // the learner would type into a window that is nowhere. Such a driver is
-  // taken only when asked for by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (driver != nullptr &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-       std::strcmp(driver, "evdev") == 0)) {
-    if (asked == nullptr || std::strstr(asked, driver) == nullptr) {
-      const char* display = std::getenv("DISPLAY");
-      std::fprintf(stderr, "SDL: no display can be opened (DISPLAY=%s)\n",
-                   display != nullptr ? display : "");
-      SDL_Quit();
+  {
+    StartEnvironment start;
+    // The X input method reads its compose table when the window system is
+    // opened: the locale's has thousands of sequences, which cost more than
+    // all the rest of the start; ours holds those that give ASCII, all the
+    // window takes.
+    if (host->compose_file != nullptr) start.Set("XCOMPOSEFILE", host->compose_file);
+    // No desktop input method between the keys and the program (our own
+    // pinyin entry does the Chinese): one would hold keys back while it
+    // composes, or swallow them. XMODIFIERS keeps the X input method to
+    // Xlib's own compose sequences; SDL_IM_MODULE, naming neither fcitx nor
+    // anything else SDL knows, leaves it IBus, and IBUS_ADDRESS, a file that
+    // is not there, leaves IBus unreachable.
+    start.Set("XMODIFIERS", "@im=none");
+    start.Set("SDL_IM_MODULE", "none");
+    start.Set("IBUS_ADDRESS", "/nonexistent/ibus-address");
+    // Without a session bus SDL would try to start one (a program run for
+    // nothing on every start); an address that cannot be reached spares that.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+      start.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
+    // A native Wayland window where the desktop is Wayland's, X11 where that
+    // fails (or is all there is); SDL_VIDEODRIVER, when the learner sets it,
+    // decides alone.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    bool started = false;
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+      started = StartVideo(nullptr);
+    } else {
+      if (wayland != nullptr && *wayland != '\0') started = StartVideo("wayland");
+      if (!started && (display != nullptr || wayland == nullptr)) started = StartVideo("x11");
+    }
+    if (!started) {
+      std::string displays;
+      for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr) {
+          displays += std::string(displays.empty() ? "" : ", ") + name + "=" + value;
+        }
+      }
+      std::fprintf(stderr, "SDL: no display can be opened (%s): %s\n",
+                   displays.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : displays.c_str(),
+                   SDL_GetError());
       return nullptr;
     }
   }
+  // Text comes from the key events as the layout types them, not from a
+  // desktop's input method: on Wayland, text input switched on would hand
+  // the keys to the compositor's one.
+  SDL_StopTextInput();
+  SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
   const Uint32 wake_event = SDL_RegisterEvents(1);
   if (wake_event == static_cast<Uint32>(-1)) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());

@@ -4,7 +4,7 @@
 // into the dead connection. The handler here jumps back to the backend call
 // that was in the window library when the connection broke; every call into
 // the library is made under the guard (DisplayGuard::Run), and none after the
-// loss. Header-only, for the window modules: each has a guard of its own.
+// loss.
 #pragma once
 
 #include <setjmp.h>
@@ -36,6 +36,9 @@ class DisplayGuard {
   }
 
   bool lost() const { return lost_; }
+  // The display went away without the IO error handler (a Wayland
+  // compositor): no call into the window library from now on.
+  void MarkLost() { lost_ = true; }
 
   // What the IO error handler does: back to the call in progress. Outside
   // any (only while the display is being opened, before there is work to

@@ -1,7 +1,5 @@
-// Whether a window manager looks after the window (see window_manager.h).
-// Apart from the backend, since the X11 headers that SDL_syswm.h brings in
-// define names (None, Status, Bool) that nothing else should see.
-#include "platform/sdl/window_manager.h"
+// What the window system tells beyond SDL's own calls (see window_system.h).
+#include "platform/sdl/window_system.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -40,4 +38,19 @@ bool WindowManagerRuns(SDL_Window* window) {
   const bool named = status == Success && data != nullptr && items == 1;
   if (data != nullptr) x_free(data);
   return named;
+}
+
+bool WaylandConnectionBroken(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
+    return false;
+  }
+  // The Wayland library SDL loaded, looked up there as SDL itself does.
+  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (client == nullptr) return false;
+  using GetError = int (*)(void*);
+  auto get_error = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
+  dlclose(client);
+  return get_error != nullptr && get_error(info.info.wl.display) != 0;
 }

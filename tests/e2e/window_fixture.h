@@ -1,0 +1,68 @@
+// What the tests of the real binary in its window share: a small dataset,
+// the framebuffer of a headless run to compare the window with, and the wait
+// for the window to appear.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "platform/screenshot.h"
+#include "support/dataset_bytes.h"
+#include "support/harness.h"
+#include "support/x_server.h"
+
+// A dataset of four entries of 好, with the reading the starter dataset gives it.
+inline std::string FourEntriesOfGood() {
+  const std::string good = "\xBA\xC3";
+  int reading = -1;
+  for (const EntrySpec& entry :
+       ParseDatasetBytes(ReadWholeFile(SharePath("STARTER.DAT"))).entries) {
+    if (entry.code == good) reading = entry.reading;
+  }
+  EXPECT_GE(reading, 0) << "no 好 in the starter dataset";
+  std::string entries;
+  for (const char* text :
+       {"__=good", "__\xC8\xCB=a good person", "__\xBF\xB4=good-looking", "\xC4\xE3__=hello"}) {
+    EntrySpec entry;
+    entry.code = good;
+    entry.reading = reading;
+    entry.text = text;
+    entries += EntryBytes(entry);
+  }
+  HeaderSpec header;
+  header.entries = 4;
+  header.characters = 1;
+  return DatasetBytes(header, entries);
+}
+
+// The screen a headless run on MINE.DAT (as `dataset` holds it) shows after
+// `keys`: the framebuffer the window must show after the same keys.
+inline Framebuffer HeadlessScreen(const TempDir& dir, const std::string& dataset,
+                                  const std::string& keys) {
+  WriteWholeFile(dir.File("MINE.DAT"), dataset);
+  const RunResult run = RunTavilu(OptionsIn(dir, {"MINE"}, keys + "<shot expected>"));
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  Framebuffer screen;
+  std::string error;
+  EXPECT_TRUE(LoadScreenshot(dir.File("expected.png"), &screen, &error)) << error;
+  return screen;
+}
+
+// The texts of the entries a run saved in MINE.DAT.
+inline std::vector<std::string> SavedTexts(const TempDir& dir) {
+  std::vector<std::string> texts;
+  for (const EntrySpec& entry : ParseDatasetBytes(ReadWholeFile(dir.File("MINE.DAT"))).entries) {
+    texts.push_back(entry.text);
+  }
+  return texts;
+}
+
+// Waits for the window named MINE.DAT; on none, ends the run and fails.
+#define WAIT_FOR_WINDOW(window, display, running)                                  \
+  const std::string window = WaitForWindow(display, "MINE.DAT", 30);               \
+  if (window.empty()) {                                                            \
+    kill(running.pid, SIGKILL);                                                    \
+    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err; \
+  }
