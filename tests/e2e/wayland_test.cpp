@@ -58,11 +58,11 @@ bool FindPicture(const std::string& display, int w, int h, int* x, int* y) {
 }
 
 // Waits for the picture to show; on none, ends the run and fails.
-#define WAIT_FOR_PICTURE(x, y, display, w, h, running)                                     \
-  int x = 0, y = 0;                                                                        \
-  if (!FindPicture(display, w, h, &x, &y)) {                                               \
-    kill(running.pid, SIGKILL);                                                            \
-    FAIL() << "no picture appeared; the program said: " << WaitTavilu(running).err;        \
+#define WAIT_FOR_PICTURE(x, y, display, w, h, running)                              \
+  int x = 0, y = 0;                                                                 \
+  if (!FindPicture(display, w, h, &x, &y)) {                                        \
+    kill(running.pid, SIGKILL);                                                     \
+    FAIL() << "no picture appeared; the program said: " << WaitTavilu(running).err; \
   }
 
 TEST_F(Wayland, TheWindowIsWaylandsOwnAtTheLargestMultipleOfTheDesktopsPixels) {

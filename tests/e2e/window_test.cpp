@@ -3,13 +3,16 @@
 // picture, the framebuffer pixel for pixel, at the largest whole multiple
 // that fits, also after a resize; full screen and back, once a press of
 // Alt+Enter however long it is held; keys as the keyboard layout types them;
-// closing the window or SIGTERM saves and ends; a display that does not
-// answer is refused at start-up, and a headless run loads no window library.
+// no desktop input method takes a key; closing the window or SIGTERM saves
+// and ends; a display that does not answer is refused at start-up, and a
+// headless run loads no window library.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -86,9 +89,9 @@ TEST_F(Window, ThePictureIsTheFramebufferPixelForPixelAlsoAfterAResize) {
   for (const bool shared_memory : {true, false}) {
     SCOPED_TRACE(shared_memory ? "with MIT-SHM" : "without MIT-SHM");
     // 1600x1200: the window opens at 1280x960 in the middle, at (160, 120).
-    OwnXServer server("1600x1200x24",
-                      shared_memory ? std::vector<std::string>{}
-                                    : std::vector<std::string>{"-extension", "MIT-SHM"});
+    OwnXServer server("1600x1200x24", shared_memory
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"-extension", "MIT-SHM"});
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
     const std::string& display = server.display();
@@ -129,13 +132,11 @@ TEST_F(Window, ThePictureIsTheFramebufferPixelForPixelAlsoAfterAResize) {
     EXPECT_EQ(ScreenPixel(display, 160 + 1280, 120 + 959), 0);
 
     // Resized: the largest whole multiple that fits, in the middle, on black.
-    const struct {
-      int w, h, scale;
-    } sizes[] = {{1000, 900, 1}, {1400, 1000, 2}};
+    const struct { int w, h, scale; } sizes[] = {{1000, 900, 1}, {1400, 1000, 2}};
     for (const auto& size : sizes) {
       SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-      Xdotool(display, "windowsize " + window + " " + std::to_string(size.w) + " " +
-                           std::to_string(size.h));
+      Xdotool(display,
+              "windowsize " + window + " " + std::to_string(size.w) + " " + std::to_string(size.h));
       ASSERT_TRUE(WaitForWindowSize(display, window, size.w, size.h, 20));
       WindowGeometry at;
       ASSERT_TRUE(GetWindowGeometry(display, window, &at));
@@ -162,7 +163,7 @@ TEST_F(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
     // quarters of the screen, else the largest 4:3 area.
     int x, y, w, h;
   } cases[] = {
-      {"1600x1200x24", 1600, 1200, 0, 0, 1600, 1200},   // doubled would be 51%: 2.5 times
+      {"1600x1200x24", 1600, 1200, 0, 0, 1600, 1200},    // doubled would be 51%: 2.5 times
       {"1920x1080x24", 1920, 1080, 240, 0, 1440, 1080},  // doubled would be 59%: 2.25 times
   };
   for (const auto& c : cases) {
@@ -309,6 +310,85 @@ TEST_F(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
   }
 }
 
+// A session bus and IBus of the test's own on the display, with IBus's
+// pinyin engine switched on: a program that lets IBus see its keys gets
+// Chinese for "nihao", and none of the letters.
+class OwnInputMethod {
+ public:
+  explicit OwnInputMethod(const std::string& display) {
+    FILE* bus = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+    if (bus == nullptr) return;
+    char line[512] = {};
+    if (std::fgets(line, sizeof line, bus) != nullptr) address_ = line;
+    if (std::fgets(line, sizeof line, bus) != nullptr) bus_pid_ = std::atoi(line);
+    pclose(bus);
+    while (!address_.empty() && address_.back() == '\n') address_.pop_back();
+    if (address_.empty()) return;
+    environment_ = "DBUS_SESSION_BUS_ADDRESS='" + address_ + "' DISPLAY=" + display + " ";
+    std::system((environment_ + "ibus-daemon --daemonize --replace --xim >/dev/null 2>&1").c_str());
+    // Ready once the engine can be chosen and says it is in use.
+    for (int attempt = 0; attempt < 100 && !ready_; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::system((environment_ + "ibus engine libpinyin >/dev/null 2>&1").c_str());
+      FILE* engine = popen((environment_ + "ibus engine 2>/dev/null").c_str(), "r");
+      if (engine == nullptr) continue;
+      char name[128] = {};
+      ready_ = std::fgets(name, sizeof name, engine) != nullptr &&
+               std::string(name).rfind("libpinyin", 0) == 0;
+      pclose(engine);
+    }
+  }
+  ~OwnInputMethod() {
+    if (!environment_.empty()) std::system((environment_ + "ibus exit >/dev/null 2>&1").c_str());
+    if (bus_pid_ > 0) kill(bus_pid_, SIGTERM);
+  }
+  OwnInputMethod(const OwnInputMethod&) = delete;
+  OwnInputMethod& operator=(const OwnInputMethod&) = delete;
+
+  bool ready() const { return ready_; }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string address_;
+  std::string environment_;
+  int bus_pid_ = -1;
+  bool ready_ = false;
+};
+
+TEST_F(Window, ADesktopInputMethodNeverTakesTheKeys) {
+  if (access("/usr/bin/ibus-daemon", X_OK) != 0 ||
+      access("/usr/libexec/ibus-engine-libpinyin", X_OK) != 0 ||
+      access("/usr/bin/dbus-daemon", X_OK) != 0) {
+    GTEST_SKIP() << "IBus with its pinyin engine is needed (tools/install-deps)";
+  }
+  OwnXServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  const std::string& display = server.display();
+  OwnInputMethod input_method(display);
+  ASSERT_TRUE(input_method.ready()) << "IBus did not start with its pinyin engine";
+
+  TempDir dir;
+  WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+  RunOptions options = WindowRun(dir, display);
+  // As a desktop that runs IBus sets them.
+  options.env["DBUS_SESSION_BUS_ADDRESS"] = input_method.address();
+  options.env["XMODIFIERS"] = "@im=ibus";
+  options.env["GTK_IM_MODULE"] = "ibus";
+  options.env["QT_IM_MODULE"] = "ibus";
+  RunningTavilu running = StartTavilu(options);
+  WAIT_FOR_WINDOW(window, display, running);
+  Xdotool(display, "windowfocus --sync " + window);
+  Xdotool(display, "type --delay 40 1hao30");
+  Xdotool(display, "key --delay 40 F1");
+  Xdotool(display, "type --delay 40 '=nihao ime'");
+  Xdotool(display, "key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  kill(running.pid, SIGTERM);
+  const RunResult run = WaitTavilu(running);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(SavedTexts(dir), std::vector<std::string>{"=nihao ime"});
+}
+
 TEST(WindowStart, ADisplayThatCannotBeOpenedIsRefusedAtStartUp) {
   if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
   if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without a window";
@@ -331,8 +411,7 @@ TEST(WindowStart, ADisplayThatCannotBeOpenedIsRefusedAtStartUp) {
     EXPECT_NE(run.err.find("SDL: no display can be opened (DISPLAY=" + gone + "): "),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("TAVILU_VIDEO: no window can be opened"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("TAVILU_VIDEO: no window can be opened"), std::string::npos) << run.err;
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
   }
 }

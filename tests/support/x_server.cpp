@@ -1,7 +1,5 @@
 #include "support/x_server.h"
 
-#include "platform/framebuffer.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/framebuffer.h"
 
 #ifdef TAVILU_TEST_X11
 #include <X11/Xlib.h>
@@ -193,8 +193,8 @@ bool WaitForPixel(const std::string& display, int x, int y, bool want_black, int
 
 bool GetWindowGeometry(const std::string& display, const std::string& window,
                        WindowGeometry* geometry) {
-  const std::string command = "DISPLAY=" + display + " xdotool getwindowgeometry --shell " +
-                              window + " 2>/dev/null";
+  const std::string command =
+      "DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window + " 2>/dev/null";
   FILE* out = popen(command.c_str(), "r");
   if (out == nullptr) return false;
   int found = 0;

@@ -45,8 +45,8 @@ int Bare(int width, int height) {
   const int y = (DisplayHeight(display, screen) - height) / 2;
   // The blue of the menu's background (VGA colour 1).
   const unsigned long blue = 0x0000AA;
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width,
-                                            height, 0, blue, blue);
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 0, blue, blue);
   XSelectInput(display, window, ExposureMask);
   XMapWindow(display, window);
   const GC gc = XCreateGC(display, window, 0, nullptr);

@@ -226,8 +226,9 @@ class SdlBackend : public Backend {
     SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
     if (pixels_w > w) {
       const double ratio = static_cast<double>(pixels_w) / w;
-      const int sharp = std::max(1, WholeMultipleWithin(screen.width, static_cast<int>(usable.w * ratio),
-                                                        static_cast<int>(usable.h * ratio)));
+      const int sharp =
+          std::max(1, WholeMultipleWithin(screen.width, static_cast<int>(usable.w * ratio),
+                                          static_cast<int>(usable.h * ratio)));
       const int points_w = static_cast<int>(screen.width * sharp / ratio + 0.5);
       SDL_SetWindowSize(window_, points_w, points_w * 3 / 4);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
@@ -690,9 +691,10 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
           displays += std::string(displays.empty() ? "" : ", ") + name + "=" + value;
         }
       }
-      std::fprintf(stderr, "SDL: no display can be opened (%s): %s\n",
-                   displays.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : displays.c_str(),
-                   SDL_GetError());
+      std::fprintf(
+          stderr, "SDL: no display can be opened (%s): %s\n",
+          displays.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : displays.c_str(),
+          SDL_GetError());
       return nullptr;
     }
   }
