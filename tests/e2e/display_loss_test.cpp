@@ -9,17 +9,14 @@
 #include <string>
 #include <thread>
 
-#include "support/dataset_bytes.h"
-#include "support/harness.h"
-#include "support/x_server.h"
+#include "window_fixture.h"
 
 namespace {
 
 TEST(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
   if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without a window";
-  OwnXServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  OWN_X_SERVER(server);
 
   TempDir dir;
   const std::string empty = DatasetBytes({}, "");
@@ -37,9 +34,7 @@ TEST(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   }
   // The editor, 好 by its pinyin, a new entry, and a text being typed.
   Xdotool(server.display(), "windowfocus --sync " + window);
-  Xdotool(server.display(), "type --delay 30 1hao30");
-  Xdotool(server.display(), "key --delay 30 F1");
-  Xdotool(server.display(), "type --delay 30 '=display lost'");
+  TypeNewEntry(server.display(), "=display lost");
   // Every key has reached the program once it shows the text being typed.
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   server.End();

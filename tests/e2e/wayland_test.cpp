@@ -77,9 +77,7 @@ TEST_F(Wayland, TheWindowIsWaylandsOwnAtTheLargestMultipleOfTheDesktopsPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("scale " + std::to_string(c.scale));
-    OwnXServer server("2048x1700x24");
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    OWN_X_SERVER(server, "2048x1700x24");
     const std::string& display = server.display();
     OwnWeston weston(display, c.points_w, c.points_h, c.scale);
     ASSERT_FALSE(weston.socket().empty()) << "weston did not start";
@@ -95,9 +93,7 @@ TEST_F(Wayland, TheWindowIsWaylandsOwnAtTheLargestMultipleOfTheDesktopsPixels) {
 
     // Keys reach it: the editor, 好 by its pinyin, a new entry and its text.
     Xdotool(display, "windowfocus --sync " + weston.output_window());
-    Xdotool(display, "type --delay 40 1hao30");
-    Xdotool(display, "key --delay 40 F1");
-    Xdotool(display, "type --delay 40 '=wayland'");
+    TypeNewEntry(display, "=wayland");
     Xdotool(display, "key Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     kill(running.pid, SIGTERM);
@@ -108,9 +104,7 @@ TEST_F(Wayland, TheWindowIsWaylandsOwnAtTheLargestMultipleOfTheDesktopsPixels) {
 }
 
 TEST_F(Wayland, FullScreenFillsTheOutputAndComesBack) {
-  OwnXServer server("1600x1200x24");
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  OWN_X_SERVER(server, "1600x1200x24");
   const std::string& display = server.display();
   OwnWeston weston(display, 1600, 1200);
   ASSERT_FALSE(weston.socket().empty()) << "weston did not start";
@@ -148,9 +142,7 @@ TEST_F(Wayland, FullScreenFillsTheOutputAndComesBack) {
 }
 
 TEST_F(Wayland, TheCompositorGoingAwaySavesWhatWasTyped) {
-  OwnXServer server("1600x1200x24");
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  OWN_X_SERVER(server, "1600x1200x24");
   const std::string& display = server.display();
   OwnWeston weston(display, 1600, 1200);
   ASSERT_FALSE(weston.socket().empty()) << "weston did not start";
@@ -160,9 +152,7 @@ TEST_F(Wayland, TheCompositorGoingAwaySavesWhatWasTyped) {
   RunningTavilu running = StartTavilu(WaylandRun(dir, weston));
   WAIT_FOR_PICTURE(x, y, display, 1600, 1200, running);
   Xdotool(display, "windowfocus --sync " + weston.output_window());
-  Xdotool(display, "type --delay 40 1hao30");
-  Xdotool(display, "key --delay 40 F1");
-  Xdotool(display, "type --delay 40 '=display lost'");
+  TypeNewEntry(display, "=display lost");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   weston.End();
 
@@ -175,8 +165,7 @@ TEST_F(Wayland, TheCompositorGoingAwaySavesWhatWasTyped) {
 }
 
 TEST_F(Wayland, WithoutTheCompositorTheWindowIsX11s) {
-  OwnXServer server("1600x1200x24");
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  OWN_X_SERVER(server, "1600x1200x24");
   const std::string& display = server.display();
   TempDir dir;
   WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));

@@ -59,6 +59,22 @@ inline std::vector<std::string> SavedTexts(const TempDir& dir) {
   return texts;
 }
 
+// In the editor, 好 by its pinyin, a new entry of it and `text` typed into it
+// (by xdotool, into the window that has the keyboard).
+inline void TypeNewEntry(const std::string& display, const std::string& text) {
+  Xdotool(display, "type --delay 40 1hao30");
+  Xdotool(display, "key --delay 40 F1");
+  Xdotool(display, "type --delay 40 '" + text + "'");
+}
+
+// An X server of the test's own (OwnXServer's arguments after the name) for
+// the rest of the test; the test fails where Xvfb does not start, and is
+// skipped where the tests cannot read its screen.
+#define OWN_X_SERVER(server, ...)                                 \
+  OwnXServer server{__VA_ARGS__};                                 \
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start"; \
+  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib"
+
 // Waits for the window named MINE.DAT; on none, ends the run and fails.
 #define WAIT_FOR_WINDOW(window, display, running)                                  \
   const std::string window = WaitForWindow(display, "MINE.DAT", 30);               \

@@ -64,9 +64,7 @@ TEST_F(Window, OpensAtTheLargestWholeMultipleThatTheScreenHolds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
-    OwnXServer server(c.screen);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    OWN_X_SERVER(server, c.screen);
     const std::string& display = server.display();
     TempDir dir;
     WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
@@ -89,11 +87,9 @@ TEST_F(Window, ThePictureIsTheFramebufferPixelForPixelAlsoAfterAResize) {
   for (const bool shared_memory : {true, false}) {
     SCOPED_TRACE(shared_memory ? "with MIT-SHM" : "without MIT-SHM");
     // 1600x1200: the window opens at 1280x960 in the middle, at (160, 120).
-    OwnXServer server("1600x1200x24", shared_memory
-                                          ? std::vector<std::string>{}
-                                          : std::vector<std::string>{"-extension", "MIT-SHM"});
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    OWN_X_SERVER(server, "1600x1200x24",
+                 shared_memory ? std::vector<std::string>{}
+                               : std::vector<std::string>{"-extension", "MIT-SHM"});
     const std::string& display = server.display();
 
     // The editor on 好 with four entries of it, the highlight moved down (a
@@ -168,9 +164,7 @@ TEST_F(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
-    OwnXServer server(c.screen);
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+    OWN_X_SERVER(server, c.screen);
     TempDir dir;
     WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
     const std::string& display = server.display();
@@ -199,9 +193,7 @@ TEST_F(Window, FullScreenWithoutAWindowManagerCoversTheDisplayAndComesBack) {
 }
 
 TEST_F(Window, AHeldAltEnterSwitchesFullScreenOncePerPress) {
-  OwnXServer server("1600x1200x24");
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  OWN_X_SERVER(server, "1600x1200x24");
   const std::string& display = server.display();
   TempDir dir;
   WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
@@ -248,9 +240,7 @@ TEST_F(Window, KeysComeAsTheKeyboardLayoutTypesThem) {
       // nothing; Ctrl+R is at O's place.
       {"us", "dvorak", "27 Escape ctrl+32 Escape ctrl+27", " p__"},
   };
-  OwnXServer server("1600x1200x24");
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  OWN_X_SERVER(server, "1600x1200x24");
   const std::string& display = server.display();
   if (!SetKeyboardLayout(display, "us")) GTEST_SKIP() << "no setxkbmap (x11-xkb-utils)";
   for (const auto& c : cases) {
@@ -278,9 +268,7 @@ TEST_F(Window, KeysComeAsTheKeyboardLayoutTypesThem) {
 }
 
 TEST_F(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
-  OwnXServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  if (ScreenPixel(server.display(), 0, 0) < 0) GTEST_SKIP() << "tests built without Xlib";
+  OWN_X_SERVER(server);
   const std::string& display = server.display();
 
   for (const bool by_signal : {false, true}) {
@@ -291,9 +279,7 @@ TEST_F(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
     WAIT_FOR_WINDOW(window, display, running);
     // The editor, 好 by its pinyin, a new entry, and a text being typed.
     Xdotool(display, "windowfocus --sync " + window);
-    Xdotool(display, "type --delay 30 1hao30");
-    Xdotool(display, "key --delay 30 F1");
-    Xdotool(display, "type --delay 30 '=closed'");
+    TypeNewEntry(display, "=closed");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     if (by_signal) {
       kill(running.pid, SIGTERM);
@@ -378,9 +364,7 @@ TEST_F(Window, ADesktopInputMethodNeverTakesTheKeys) {
   RunningTavilu running = StartTavilu(options);
   WAIT_FOR_WINDOW(window, display, running);
   Xdotool(display, "windowfocus --sync " + window);
-  Xdotool(display, "type --delay 40 1hao30");
-  Xdotool(display, "key --delay 40 F1");
-  Xdotool(display, "type --delay 40 '=nihao ime'");
+  TypeNewEntry(display, "=nihao ime");
   Xdotool(display, "key Return");
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   kill(running.pid, SIGTERM);
