@@ -61,6 +61,18 @@ void SetWriteFailureAfter(std::int64_t bytes) {
   write_limit_left = bytes < 0 ? -1 : bytes;
 }
 
+// TAVILU_FAIL_WRITE_UNTIL: the file whose coming frees the disk, read on first
+// use; empty when the disk is never full that way.
+static bool DiskFullUntilFileExists() {
+  static const std::string room = [] {
+    const char* value = std::getenv("TAVILU_FAIL_WRITE_UNTIL");
+    return std::string(value != nullptr ? value : "");
+  }();
+  if (room.empty()) return false;
+  struct stat st;
+  return stat(room.c_str(), &st) != 0;
+}
+
 // Gives up the read-ahead, moving the descriptor back to the logical position.
 static bool DropReadAhead(DosFile* file) {
   bool ok = true;
@@ -86,7 +98,29 @@ static bool Refill(DosFile* file) {
   }
 }
 
+// What OpenFile last refused, and the errno it left for it; SystemErrorText
+// names the kind while errno is still that one.
+static thread_local const char* refused_kind = nullptr;
+static thread_local int refused_errno = 0;
+
+const char* NotAFile(unsigned int mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a FIFO, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  return "not a regular file";
+}
+
+static DosFile* RefuseNotAFile(const char* kind, const struct stat& st) {
+  refused_kind = kind;
+  refused_errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  errno = refused_errno;
+  return nullptr;
+}
+
 DosFile* OpenFile(const char* path, OpenMode mode) {
+  refused_kind = nullptr;
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::kRead:
@@ -99,14 +133,27 @@ DosFile* OpenFile(const char* path, OpenMode mode) {
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
   }
-  const int fd = open(path, flags, 0666);
-  if (fd < 0) return nullptr;
+  // Regular files only: a FIFO that no program writes (or reads) would make
+  // the open wait for ever, and a device is no file to read or replace. What
+  // is there is looked at before it is opened, and the open itself does not
+  // wait, for what may have taken the name in between.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (stat(path, &st) == 0) {
+    if (const char* kind = NotAFile(st.st_mode); kind != nullptr) return RefuseNotAFile(kind, st);
+  }
+  const int fd = open(path, flags | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
     close(fd);
-    errno = EISDIR;
+    errno = error;
     return nullptr;
   }
+  if (const char* kind = NotAFile(st.st_mode); kind != nullptr) {
+    close(fd);
+    return RefuseNotAFile(kind, st);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto* file = new DosFile;
   file->fd = fd;
   return file;
@@ -155,6 +202,10 @@ std::size_t ReadFile(DosFile* file, void* buffer, std::size_t bytes) {
 
 std::size_t WriteFile(DosFile* file, const void* buffer, std::size_t bytes) {
   if (!DropReadAhead(file)) return 0;
+  if (bytes != 0 && DiskFullUntilFileExists()) {
+    errno = ENOSPC;
+    return 0;
+  }
   std::int64_t& limit = WriteLimitLeft();
   std::size_t allowed = bytes;
   if (limit >= 0 && static_cast<std::uint64_t>(limit) < bytes) {
@@ -272,7 +323,10 @@ bool SyncFolderOf(const char* path) {
   return ok;
 }
 
-const char* SystemErrorText() { return std::strerror(errno); }
+const char* SystemErrorText() {
+  if (refused_kind != nullptr && errno == refused_errno) return refused_kind;
+  return std::strerror(errno);
+}
 
 static bool IsFolder(const std::string& path) {
   struct stat st;

@@ -15,7 +15,10 @@ enum class OpenMode {
   kCreate,  // created empty (or truncated), read and write
 };
 
-// nullptr when the file cannot be opened.
+// nullptr when the file cannot be opened. Only a regular file is opened:
+// anything else at the path (a folder, a FIFO, a device, a socket) is refused
+// without waiting on it, errno EISDIR for a folder and EINVAL otherwise, and
+// SystemErrorText() then says what it is ("a FIFO, not a file").
 DosFile* OpenFile(const char* path, OpenMode mode);
 // Creates a file that did not exist, read and write: never through a symbolic
 // link and never an existing file (errno EEXIST when the name is taken).
@@ -63,7 +66,13 @@ std::string FolderOf(const char* path);
 // The longest file name the folder takes (NAME_MAX where it cannot tell).
 long LongestNameIn(const std::string& folder);
 
-// The system's text for the most recent failure (strerror of errno).
+// What a file system entry of the stat mode `mode` is where it is no regular
+// file, for a message ("a FIFO, not a file", "a folder, not a file"); null
+// for a regular file.
+const char* NotAFile(unsigned int mode);
+
+// The system's text for the most recent failure (strerror of errno), or what
+// OpenFile found at a path that is no regular file.
 const char* SystemErrorText();
 
 // Data files (dictionaries, fonts) are looked for in the current directory
@@ -86,4 +95,6 @@ void SetShareFolder(const std::string& folder);
 // The write-failure hook of the tests (TAVILU_FAIL_WRITE_AFTER, platform.h):
 // after `bytes` more bytes, every WriteFile fails with ENOSPC; -1 turns it off.
 // Without a call the environment variable decides, on the first WriteFile.
+// The other hook (TAVILU_FAIL_WRITE_UNTIL=PATH) fails every WriteFile with
+// ENOSPC until the file PATH exists, so that a test can free the disk.
 void SetWriteFailureAfter(std::int64_t bytes);

@@ -1,13 +1,20 @@
-// Printer port 0. The bytes go, one write each, to a file or device opened
-// for appending, or to the standard input of a command. The faults of the
-// tests (TAVILU_PRINTER_FAULTS) are played here, in front of the real port. The command starts
-// with no signal blocked, whatever the quit-signal thread did to ours.
+// Printer port 0. The bytes go, in blocks as the port takes them, to a file
+// or device opened for appending, or to the standard input of a command.
+// Nothing here waits without a limit: the port is opened without waiting (a
+// FIFO that no program reads, a device that does not answer), and a port that
+// takes no byte for kPrinterPatienceSeconds is a printer not on line; while
+// it waits, a quit request ends the wait. The faults of the tests
+// (TAVILU_PRINTER_FAULTS) are played here, in front of the real port, byte by
+// byte. The command starts with no signal blocked, whatever the quit-signal
+// thread did to ours.
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,13 +22,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+
 extern char** environ;
 
 struct PrinterPort {
   std::string destination;  // as TAVILU_PRINTER; empty: no printer attached
-  int fd = -1;              // open port, or -1
+  int fd = -1;              // open port (never blocking), or -1
   pid_t command = -1;       // the command of a "|command" port, or -1
   bool failed = false;      // a byte could not be delivered
+  // Commands that had not ended when their port was closed, to be reaped
+  // when they have.
+  std::vector<pid_t> unreaped;
 };
 
 static PrinterPort& Port() {
@@ -85,9 +98,29 @@ static constexpr std::uint8_t kNotAttached = kPrinterIoError;
 static constexpr std::uint8_t kReady = kPrinterSelected | kPrinterNotBusy;
 static constexpr std::uint8_t kFailed = kPrinterIoError | kPrinterTimeOut;
 
+// How long a command may take to end once its input is closed before the
+// program goes on without it (lp hands a job on at once).
+static constexpr int kCommandEndMs = 2000;
+
+static double NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Reaps the commands of earlier ports that have ended since.
+static void ReapEndedCommands() {
+  std::vector<pid_t>& unreaped = Port().unreaped;
+  unreaped.erase(std::remove_if(unreaped.begin(), unreaped.end(),
+                                [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+                 unreaped.end());
+}
+
+// The write end of the command's standard input, never blocking.
 static int StartCommand(const std::string& command, pid_t* pid) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
@@ -116,13 +149,16 @@ static bool OpenPort() {
   PrinterPort& port = Port();
   if (port.fd >= 0) return true;
   if (port.destination.empty()) return false;
+  ReapEndedCommands();
   if (port.destination[0] == '|') {
     // A command that has gone away must not end the program with SIGPIPE: its
     // writes then fail and the port reports the failure.
     signal(SIGPIPE, SIG_IGN);
     port.fd = StartCommand(port.destination.substr(1), &port.command);
   } else {
-    port.fd = open(port.destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // A FIFO with no reader fails at once (ENXIO) instead of waiting for one.
+    port.fd = open(port.destination.c_str(),
+                   O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   }
   if (port.fd < 0) port.failed = true;
   return port.fd >= 0;
@@ -131,10 +167,18 @@ static bool OpenPort() {
 void ClosePrinter() {
   PrinterPort& port = Port();
   if (port.fd >= 0) close(port.fd);
+  // The command has its end of input: it is given a moment to hand the job
+  // on, but never the program's whole wait (a command that does not read,
+  // or a quit request meanwhile).
   if (port.command > 0) {
-    int status = 0;
-    while (waitpid(port.command, &status, 0) < 0 && errno == EINTR) {
+    const double deadline = NowMs() + kCommandEndMs;
+    bool ended = false;
+    while (!ended && !QuitRequested() && NowMs() < deadline) {
+      const pid_t got = waitpid(port.command, nullptr, WNOHANG);
+      ended = got == port.command || (got < 0 && errno != EINTR);
+      if (!ended) usleep(10000);
     }
+    if (!ended) port.unreaped.push_back(port.command);
   }
   port.fd = -1;
   port.command = -1;
@@ -182,22 +226,84 @@ std::uint8_t PrinterInitialise() {
   return PortStatus();
 }
 
-std::uint8_t PrinterSend(std::uint8_t byte) {
+// Writes bytes to the open port as it takes them, for up to patience_ms
+// without a byte taken, in slices short enough that a quit request is seen
+// within a fraction of a second (it throws QuitRequest). Returns the bytes
+// taken; port.failed when the port refused a byte or took none in time.
+static std::size_t WriteToPort(const std::uint8_t* bytes, std::size_t count, int patience_ms) {
   PrinterPort& port = Port();
-  if (port.destination.empty()) return kNotAttached;
-  if (!OpenPort()) return kFailed;
-  // The status tells how this byte went.
-  for (;;) {
-    const ssize_t n = write(port.fd, &byte, 1);
+  std::size_t taken = 0;
+  double deadline = NowMs() + patience_ms;
+  while (taken < count) {
+    const ssize_t n = write(port.fd, bytes + taken, count - taken);
+    if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+      deadline = NowMs() + patience_ms;
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    port.failed = n != 1;
-    break;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const double left = deadline - NowMs();
+      if (left <= 0) break;  // took nothing for too long: not on line
+      pollfd ready{port.fd, POLLOUT, 0};
+      poll(&ready, 1, static_cast<int>(std::min(left, 200.0)) + 1);
+      if (QuitRequested()) {
+        Faults().sent += static_cast<std::int64_t>(taken);
+        throw QuitRequest{};
+      }
+      continue;
+    }
+    break;  // the port refused the byte (a full disk, a command gone)
   }
+  port.failed = taken < count;
   // A file or device that took no byte is closed, to be opened anew.
   if (port.failed && port.command < 0) {
     close(port.fd);
     port.fd = -1;
   }
-  if (!port.failed) ++Faults().sent;
-  return PortStatus();
+  Faults().sent += static_cast<std::int64_t>(taken);
+  return taken;
+}
+
+// As many of `count` bytes as may go before a byte that a fault of the tests
+// takes off line (its status must be read first).
+static std::size_t BeforeNextFault(std::size_t count) {
+  const PrinterFaults& faults = Faults();
+  for (const std::int64_t n : faults.off_line) {
+    const std::int64_t room = n - 1 - faults.sent;
+    if (room >= 0 && static_cast<std::uint64_t>(room) < count)
+      count = static_cast<std::size_t>(room);
+  }
+  return count;
+}
+
+static std::size_t SendBytes(const std::uint8_t* bytes, std::size_t count, int patience_ms,
+                             std::uint8_t* status) {
+  PrinterPort& port = Port();
+  if (port.destination.empty()) {
+    *status = kNotAttached;
+    return 0;
+  }
+  if (!OpenPort()) {
+    *status = kFailed;
+    return 0;
+  }
+  const std::size_t allowed = BeforeNextFault(count);
+  const std::size_t taken = allowed == 0 ? 0 : WriteToPort(bytes, allowed, patience_ms);
+  *status = PortStatus();
+  return taken;
+}
+
+std::size_t PrinterSendBytes(const std::uint8_t* bytes, std::size_t count, std::uint8_t* status) {
+  return SendBytes(bytes, count, kPrinterPatienceSeconds * 1000, status);
+}
+
+std::size_t PrinterSendNow(const std::uint8_t* bytes, std::size_t count, std::uint8_t* status) {
+  return SendBytes(bytes, count, 0, status);
+}
+
+std::uint8_t PrinterSend(std::uint8_t byte) {
+  std::uint8_t status = 0;
+  PrinterSendBytes(&byte, 1, &status);
+  return status;
 }

@@ -4,6 +4,7 @@
 // selected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,15 +16,30 @@ constexpr std::uint8_t kPrinterOutOfPaper = 0x20;
 constexpr std::uint8_t kPrinterAcknowledge = 0x40;
 constexpr std::uint8_t kPrinterNotBusy = 0x80;
 
+// A port that takes no byte for this long (a full pipe to a command that does
+// not read, a device that does not answer) is a printer not on line.
+constexpr int kPrinterPatienceSeconds = 5;
+
 std::uint8_t PrinterInitialise();  // returns the status
 // After a byte that did not go out, the next status tries the port again (a
 // file or device is opened anew), so that a printer back on line goes on.
 std::uint8_t PrinterStatus();
 std::uint8_t PrinterSend(std::uint8_t byte);  // returns the status after the byte
+// Sends the bytes as the port takes them, stopping early before a byte that a
+// test's fault takes off line, so that its status is read first (the faults
+// count bytes, as the PC's port took them one at a time). Waits for a port
+// that takes nothing for up to kPrinterPatienceSeconds, then gives up the
+// byte (time-out and I/O error); a quit request meanwhile throws QuitRequest
+// (keyboard.h). *status is the status after the last byte sent. Returns the
+// bytes taken.
+std::size_t PrinterSendBytes(const std::uint8_t* bytes, std::size_t count, std::uint8_t* status);
+// The same without waiting: what the port takes at once.
+std::size_t PrinterSendNow(const std::uint8_t* bytes, std::size_t count, std::uint8_t* status);
 
 // Where the bytes go, as TAVILU_PRINTER says (empty: no printer). The port is
-// opened on the first PrinterInitialise or PrinterSend, and closed (a pipe:
-// its command waited for) by ClosePrinter or the next SetPrinterDestination.
+// opened on the first PrinterInitialise or send, and closed by ClosePrinter
+// or the next SetPrinterDestination; a command is then given a moment to end
+// (unless a quit is requested), and left to end on its own after that.
 void SetPrinterDestination(const std::string& destination);
 void ClosePrinter();
 

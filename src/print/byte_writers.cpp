@@ -13,15 +13,14 @@ int WriteToPrinter(const std::uint8_t* bytes, int count) {
   // A printer given up with C gets nothing more in this job.
   if (PrintOutputFailed) return 1;
   for (int i = 0; i < count;) {
-    // A byte goes out only to a selected printer; one the port reports as
-    // not delivered (time-out, I/O error) is sent again after the prompt, so
-    // nothing is lost and nothing doubled.
+    // Bytes go out only to a selected printer, as many at a time as the port
+    // takes; a byte the port reports as not delivered (time-out, I/O error)
+    // is sent again after the prompt, so nothing is lost and nothing doubled.
     if ((PrinterStatus() & kPrinterSelected) != 0) {
-      const std::uint8_t after = PrinterSend(bytes[i]);
-      if ((after & (kPrinterTimeOut | kPrinterIoError)) == 0) {
-        ++i;
-        continue;
-      }
+      std::uint8_t after = 0;
+      i += static_cast<int>(
+          PrinterSendBytes(bytes + i, static_cast<std::size_t>(count - i), &after));
+      if ((after & (kPrinterTimeOut | kPrinterIoError)) == 0) continue;
     }
     DrawMixedAt(0, HelpRow, "Printer not on-line, Try again? (Yes/Cancel)");
     std::uint8_t scan = 0;
@@ -32,6 +31,14 @@ int WriteToPrinter(const std::uint8_t* bytes, int count) {
     ClearLineFrom(0, HelpRow);
   }
   return 0;
+}
+
+bool SendToPrinterNow(const std::uint8_t* bytes, int count) {
+  if ((PrinterStatus() & kPrinterSelected) == 0) return false;
+  std::uint8_t after = 0;
+  return PrinterSendNow(bytes, static_cast<std::size_t>(count), &after) ==
+             static_cast<std::size_t>(count) &&
+         (after & (kPrinterTimeOut | kPrinterIoError)) == 0;
 }
 
 int WriteToFile(const std::uint8_t* bytes, int count) {

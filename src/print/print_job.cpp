@@ -177,7 +177,10 @@ static int OpenPrintFile() {
     char typed[60];
     InputField(10, MessageRow, typed, sizeof typed);
     // An empty name would make a hidden ".OUT": it gives the job up instead.
-    if (typed[0] == 0) return 1;
+    if (typed[0] == 0) {
+      ClearLineFrom(0, HelpRow);
+      return 1;
+    }
     std::snprintf(PrintFileName, sizeof PrintFileName, "%s%s", typed,
                   std::strchr(typed, '.') == nullptr ? ".OUT" : "");
     DosFile* existing = OpenFile(PrintFileName, OpenMode::kRead);
@@ -191,11 +194,23 @@ static int OpenPrintFile() {
       DrawTextAt(length + 2, MessageRow, "Already exists, Overwrite? (Y/N/Cancel)");
       MoveCursor(length + 42, MessageRow, 1);
       const char key = ReadUpperKey();
-      if (key == 'C') return 1;
+      if (key == 'C') {
+        ClearLineFrom(0, HelpRow);
+        return 1;
+      }
       if (key != 'Y') continue;
     }
     PrintFile = OpenFile(PrintFileName, OpenMode::kCreate);
-    if (PrintFile != nullptr) return 0;
+    if (PrintFile != nullptr) {
+      ClearLineFrom(0, HelpRow);
+      return 0;
+    }
+    // Another name is asked for; the help row says why this one would not do
+    // (a folder or a FIFO at the name, a folder not there or not writable)
+    // while the learner types it.
+    const std::string rest = " can't be created: " + std::string(SystemErrorText());
+    const int room = ScreenColumns - 1 - static_cast<int>(rest.size());
+    DrawMixedAt(0, HelpRow, (NameWithin(PrintFileName, std::max(room, 8)) + rest).c_str());
   }
 }
 
@@ -339,9 +354,14 @@ int PrintLine(const char* line) {
 }
 
 int EndPrintJob() {
-  // Not to a print file already deleted, nor to a printer given up with C.
+  // Not to a print file already deleted. A printer given up with C is sent
+  // the closing once more if it takes it at once, without asking again: a
+  // printer back on line is reset and ejects its page.
   if (PrintingToFile ? PrintFile != nullptr : !PrintOutputFailed) {
     SendSequence(ClosingSequence(job_printer_type));
+  } else if (!PrintingToFile) {
+    const ControlSequence closing = ClosingSequence(job_printer_type);
+    SendToPrinterNow(closing.bytes, closing.count);
   }
   if (PrintingToFile && PrintOutputFailed) DropPrintFile();
   if (job_printer_type == kPrinterEpson9) {

@@ -3,6 +3,7 @@
 // was in the table before stays as it was: lines only ever append entries.
 #include "util/import.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,12 +34,16 @@ struct ImportCounts {
   int skipped = 0;  // lines that added nothing
 };
 
-// The whole file, or false with the reason shown for 3 seconds.
+// The whole file, or false with the reason shown for 3 seconds. A name that
+// is there but is no file to read (a folder, a FIFO that nothing writes, a
+// device) is not found either, and the message says what it is.
 bool ReadImportFile(const std::string& name, std::vector<std::uint8_t>* bytes) {
   DosFile* file = OpenFile(name.c_str(), OpenMode::kRead);
   const char* problem = nullptr;
+  std::string not_found = "File not found!!";
   if (file == nullptr) {
-    problem = "File not found!!";
+    if (errno != ENOENT) not_found += std::string(" (") + SystemErrorText() + ")";
+    problem = not_found.c_str();
   } else {
     const std::int64_t length = FileLength(file);
     if (length < 0 || length > kMaxImportBytes) {

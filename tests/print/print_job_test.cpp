@@ -321,8 +321,9 @@ TEST_F(PrinterPortJob, OffLinePromptAndCancel) {
   EXPECT_EQ(PrintLine("never"), 2);
   const std::string line = Rendered(RenderEpson24, "cancelled");
   EXPECT_EQ(EndPrintJob(), 0);
-  // The set-up and the 29 bytes before the printer went off line, no more.
-  EXPECT_EQ(Port(), before + kEpson24SetUp + line.substr(0, 29));
+  // The set-up and the 29 bytes before the printer went off line, and the
+  // closing once more: the port takes it at once.
+  EXPECT_EQ(Port(), before + kEpson24SetUp + line.substr(0, 29) + kEpsonClosing);
 }
 
 TEST_F(PrintJob, WriteToFileStopsAtTheFirstByteNotWritten) {

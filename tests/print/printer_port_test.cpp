@@ -1,10 +1,15 @@
 // The faults of printer port 0 that the tests play (TAVILU_PRINTER_FAULTS).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "platform/printer.h"
 
 namespace {
@@ -106,6 +111,49 @@ TEST_F(PrinterFaults, APortThatFailedIsOpenedAnewAndTakesTheByteOnce) {
   EXPECT_EQ(std::string(bytes), "ab");
   EXPECT_EQ(PrinterBytesSent(), 2);
   std::filesystem::remove(file);
+}
+
+// Blocks go out whole, but stop short of a byte that a fault takes off line,
+// so that its status is read first, as it was byte by byte.
+TEST_F(PrinterFaults, ABlockStopsBeforeTheByteAFaultTakesOffLine) {
+  ASSERT_TRUE(SetPrinterFaults("4"));
+  EXPECT_EQ(PrinterInitialise(), kReady);
+  const std::uint8_t bytes[] = {'a', 'b', 'c', 'd', 'e', 'f'};
+  std::uint8_t status = 0;
+  EXPECT_EQ(PrinterSendBytes(bytes, 6, &status), 3u);
+  EXPECT_EQ(status, kReady);
+  EXPECT_EQ(PrinterStatus(), kPrinterNotBusy);  // off line before 'd'
+  EXPECT_EQ(PrinterStatus(), kReady);
+  EXPECT_EQ(PrinterSendBytes(bytes + 3, 3, &status), 3u);
+  EXPECT_EQ(PrinterBytesSent(), 6);
+  ClosePrinter();
+  std::FILE* f = std::fopen(path_.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char read_back[8] = {};
+  EXPECT_EQ(std::fread(read_back, 1, sizeof read_back, f), 6u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(read_back), "abcdef");
+}
+
+// A command that reads nothing: its pipe fills, the port takes no more, and
+// a quit request while it waits ends the wait at once; what is not taken at
+// once is not waited for at all.
+TEST_F(PrinterFaults, AQuitRequestEndsTheWaitForAPortThatTakesNothing) {
+  SetPrinterDestination("|exec sleep 3 >/dev/null 2>&1");
+  EXPECT_EQ(PrinterInitialise(), kReady);
+  const std::vector<std::uint8_t> lots(4 << 20, 'x');
+  std::uint8_t status = 0;
+  const std::size_t taken = PrinterSendNow(lots.data(), lots.size(), &status);
+  EXPECT_LT(taken, lots.size());
+  EXPECT_EQ(status & (kPrinterIoError | kPrinterTimeOut), kPrinterIoError | kPrinterTimeOut);
+  std::thread quit([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestQuit();
+  });
+  EXPECT_THROW(PrinterSendBytes(lots.data(), lots.size(), &status), QuitRequest);
+  quit.join();
+  ClosePrinter();  // no wait for the command: a quit is requested
+  ClearQuitRequest();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,8 +64,9 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
   }
   env.erase("DISPLAY");
   env.erase("WAYLAND_DISPLAY");
-  for (const char* name : {"TAVILU_ADAPTER", "TAVILU_KEYS", "TAVILU_CLOCK", "TAVILU_MEMORY",
-                           "TAVILU_PRINTER", "TAVILU_FAIL_WRITE_AFTER"}) {
+  for (const char* name :
+       {"TAVILU_ADAPTER", "TAVILU_KEYS", "TAVILU_CLOCK", "TAVILU_MEMORY", "TAVILU_PRINTER",
+        "TAVILU_FAIL_WRITE_AFTER", "TAVILU_FAIL_WRITE_UNTIL"}) {
     env.erase(name);
   }
   env["TAVILU_VIDEO"] = "headless";
@@ -141,12 +143,17 @@ RunningTavilu StartTavilu(const RunOptions& options) {
 RunResult WaitTavilu(RunningTavilu& running) {
   RunResult result;
   // Read both streams while the program runs, so that a full pipe never
-  // blocks it; give up (and kill it) after the time-out.
+  // blocks it; give up (and kill it) after the time-out. The run is over when
+  // the program has ended, even where a program it started (a printer
+  // command) still holds the streams open.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(running.timeout_s);
   bool out_open = true;
   bool err_open = true;
-  while (out_open || err_open) {
-    pollfd fds[2] = {{running.out_fd, POLLIN, 0}, {running.err_fd, POLLIN, 0}};
+  int status = 0;
+  bool reaped = false;
+  while ((out_open || err_open) && !reaped) {
+    pollfd fds[2] = {{out_open ? running.out_fd : -1, POLLIN, 0},
+                     {err_open ? running.err_fd : -1, POLLIN, 0}};
     const int left_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                              deadline - std::chrono::steady_clock::now())
                                              .count());
@@ -155,7 +162,8 @@ RunResult WaitTavilu(RunningTavilu& running) {
       result.err += "\n[harness: killed after the time-out]";
       break;
     }
-    if (poll(fds, 2, left_ms) <= 0) continue;
+    reaped = waitpid(running.pid, &status, WNOHANG) == running.pid;
+    if (poll(fds, 2, std::min(left_ms, 100)) <= 0) continue;
     char buffer[4096];
     for (int i = 0; i < 2; ++i) {
       if ((fds[i].revents & (POLLIN | POLLHUP)) == 0) continue;
@@ -164,18 +172,20 @@ RunResult WaitTavilu(RunningTavilu& running) {
       bool& open_flag = i == 0 ? out_open : err_open;
       if (got <= 0) {
         open_flag = false;
-        fds[i].fd = -1;
       } else {
         sink.append(buffer, static_cast<std::size_t>(got));
       }
     }
   }
+  // What is left in the streams, without waiting for a writer that lives on.
+  for (const int fd : {running.out_fd, running.err_fd}) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
   result.out += Drain(running.out_fd);
   result.err += Drain(running.err_fd);
   close(running.out_fd);
   close(running.err_fd);
-  int status = 0;
-  waitpid(running.pid, &status, 0);
+  if (!reaped) waitpid(running.pid, &status, 0);
   if (WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
