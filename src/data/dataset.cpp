@@ -1,5 +1,8 @@
 #include "data/dataset.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -153,9 +156,17 @@ void KeepPreviousVersion(const std::string& target, const std::string& stamp,
   }
 }
 
-// The longest name a save may create beside the dataset: the dated backup
-// with its -99.
-constexpr std::size_t kLongestSuffix = sizeof ".bak-YYYYMMDD-HHMMSS-99" - 1;
+// The longest suffix of a name a save creates beside the dataset: the
+// backup (the new version and the link are no longer), or with a stamp the
+// dated backup with its -99.
+std::size_t LongestSuffix(const std::string& dated_stamp) {
+  std::size_t longest = std::max(
+      {std::strlen(kNewSuffix), std::strlen(kBackupLinkSuffix), std::strlen(kBackupSuffix)});
+  if (!dated_stamp.empty()) {
+    longest = std::max(longest, std::strlen(kBackupSuffix) + dated_stamp.size() + 3);
+  }
+  return longest;
+}
 
 }  // namespace
 
@@ -319,13 +330,14 @@ bool SaveDataset(const char* path, const std::string& dated_stamp) {
   return true;
 }
 
-bool DatasetCanBeSaved(const char* path) {
+bool DatasetCanBeSaved(const char* path, const std::string& dated_stamp) {
   const std::string target = ResolvedPath(path);
   const std::string folder = FolderOf(target.c_str());
   const std::size_t slash = target.rfind('/');
   const std::size_t base = slash == std::string::npos ? target.size() : target.size() - slash - 1;
-  if (base + kLongestSuffix > static_cast<std::size_t>(LongestNameIn(folder)) ||
-      target.size() + kLongestSuffix >= PATH_MAX) {
+  const std::size_t suffix = LongestSuffix(dated_stamp);
+  if (base + suffix > static_cast<std::size_t>(LongestNameIn(folder)) ||
+      target.size() + suffix >= PATH_MAX) {
     errno = ENAMETOOLONG;
     return false;
   }
@@ -336,6 +348,15 @@ bool DatasetCanBeSaved(const char* path) {
   CloseFile(probe);
   DeleteFile(fresh.c_str());
   return true;
+}
+
+const char* BackupBlockedBy(const char* path) {
+  const std::string backup = ResolvedPath(path) + kBackupSuffix;
+  struct stat st;
+  if (lstat(backup.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
+    return nullptr;
+  }
+  return NotAFile(st.st_mode);
 }
 
 void ReleaseCharTable() {

@@ -82,9 +82,12 @@ extern DatasetRepairs LoadRepairs;
 int LoadDataset(DosFile* file);
 
 // The names a save creates beside the dataset `path`: the new version, the
-// link that becomes the backup, the backup.
+// link that becomes the backup, the backup. The first two live only while a
+// save runs and are no longer than the backup's, so that a dataset whose
+// backup name fits can be saved; a save removes whatever it finds at them
+// (an interrupted save's leftovers) before it makes them.
 constexpr const char* kNewSuffix = ".new";
-constexpr const char* kBackupLinkSuffix = ".bak.new";
+constexpr const char* kBackupLinkSuffix = ".bk~";
 constexpr const char* kBackupSuffix = ".bak";
 // The stamp of a damaged dataset's own backup, `path`.bak-YYYYMMDD-HHMMSS,
 // from the platform's clock now: "-YYYYMMDD-HHMMSS". The save adds -2..-99
@@ -103,10 +106,17 @@ bool SaveDataset(const char* path, const std::string& dated_stamp = "");
 const std::string& LastDatedBackup();
 
 // Whether a save of the dataset `path` can be done: every name it creates
-// fits the folder's longest name, and a new file can be made there (a
-// stale new version from an interrupted save is removed). false with errno
+// fits the folder's longest name (with a dated_stamp, a damaged dataset's
+// run, its dated backup's too), and a new file can be made there (a stale
+// new version from an interrupted save is removed). false with errno
 // (ENAMETOOLONG, EACCES, EROFS, ...) when it cannot.
-bool DatasetCanBeSaved(const char* path);
+bool DatasetCanBeSaved(const char* path, const std::string& dated_stamp = "");
+
+// What stands at the backup's name `path`.bak where the save could not put
+// its backup: "a folder, not a file", "a FIFO, not a file", ... (a symbolic link
+// is replaced, never followed, so it is no obstacle). nullptr when the name
+// is free or a file.
+const char* BackupBlockedBy(const char* path);
 
 // The bytes SaveDataset writes, in order (for tools and tests).
 bool WriteDatasetTo(DosFile* file);

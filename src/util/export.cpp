@@ -1,8 +1,18 @@
 #include "util/export.h"
 
+#include <dirent.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
@@ -91,25 +101,260 @@ std::string ExportText() {
   return text;
 }
 
+namespace {
+
+std::string CantWrite(const std::string& path, const char* reason) {
+  return "Can't write " + path + ": " + reason;
+}
+
+// The name after the last '/'.
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder and a name in it as one path.
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The path the export writes for `path`: its symbolic links followed to the
+// name they end at, which need not exist yet (a link to a file still to be
+// made), in its folder with every link and "." or ".." resolved. Empty, errno
+// set, when the folder is not there or the links go round.
+std::string WriteTarget(const std::string& path) {
+  std::string at = path;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) return ResolvedPath(at.c_str());
+      if (links == 40) {
+        errno = ELOOP;
+        return "";
+      }
+      char to[PATH_MAX];
+      const ssize_t n = readlink(at.c_str(), to, sizeof to - 1);
+      if (n <= 0) return "";
+      const std::string next(to, static_cast<std::size_t>(n));
+      at = next[0] == '/' ? next : InFolder(FolderOf(at.c_str()), next);
+      continue;
+    }
+    if (errno != ENOENT) return "";
+    const std::string name = BaseName(at);
+    if (name.empty()) return "";  // "folder/" of a folder that is not there
+    char* folder = realpath(FolderOf(at.c_str()).c_str(), nullptr);
+    if (folder == nullptr) return "";
+    const std::string target = InFolder(folder, name);
+    std::free(folder);
+    return target;
+  }
+}
+
+// What stands at `target` when it is neither a regular file nor free; null
+// otherwise. It is looked at, never opened, so a FIFO does not wait for a
+// reader and a device is not touched.
+const char* NotAFileAt(const std::string& target) {
+  struct stat st;
+  return lstat(target.c_str(), &st) == 0 ? NotAFile(st.st_mode) : nullptr;
+}
+
+// The path the export of `path` writes, or empty with the message in
+// *problem: only a regular file is replaced.
+std::string CheckedTarget(const std::string& path, std::string* problem) {
+  const std::string target = WriteTarget(path);
+  if (target.empty()) {
+    *problem = CantWrite(path, std::strerror(errno));
+    return "";
+  }
+  if (const char* kind = NotAFileAt(target); kind != nullptr) {
+    *problem = CantWrite(path, kind);
+    return "";
+  }
+  return target;
+}
+
+// Six letters or digits, from the system's own source of randomness (never
+// the program's generator, whose sequence a test may fix).
+std::string UniqueSuffix() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(device)];
+  return suffix;
+}
+
+// Creates the new file beside `target`, of a name no file had (see
+// TemporaryName): a name that is taken is never reused, another is drawn.
+// Its path goes to *temporary; nullptr, errno set, when none can be made.
+DosFile* CreateBeside(const std::string& target, std::string* temporary) {
+  const std::string folder = FolderOf(target.c_str());
+  // Within the folder's longest name, and within the longest path.
+  const long room = static_cast<long>(PATH_MAX) - 1 - static_cast<long>(folder.size()) - 1;
+  const auto longest =
+      static_cast<std::size_t>(std::max(0L, std::min(LongestNameIn(folder), room)));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temporary = InFolder(folder, TemporaryName(BaseName(target), longest, UniqueSuffix()));
+    if (DosFile* file = CreateNewFile(temporary->c_str()); file != nullptr) return file;
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+// The whole text on the standard output; false, errno set, when it cannot
+// all be written. A pipe left non-blocking by the program before is waited
+// on.
+bool WriteStandardOutput(const std::string& text) {
+  std::fflush(stdout);
+  std::size_t moved = 0;
+  while (moved < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + moved, text.size() - moved);
+    if (n >= 0) {
+      moved += static_cast<std::size_t>(n);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd out{.fd = STDOUT_FILENO, .events = POLLOUT, .revents = 0};
+      poll(&out, 1, -1);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The names beside a dataset that its saves write (dataset.h).
+enum class DatasetName { kNone, kDataset, kBackup, kDatedBackup, kNewVersion, kBackupLink };
+
+bool Digits(const std::string& text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return false;
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                     text.begin() + static_cast<std::ptrdiff_t>(at + count),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Which of the dataset `base`'s names `name` is (both bare names). A dated
+// backup is base.bak-YYYYMMDD-HHMMSS, with -N after it when the save found
+// that name taken.
+DatasetName NameOfDataset(const std::string& base, const std::string& name) {
+  if (name.compare(0, base.size(), base) != 0) return DatasetName::kNone;
+  const std::string rest = name.substr(base.size());
+  if (rest.empty()) return DatasetName::kDataset;
+  if (rest == kBackupSuffix) return DatasetName::kBackup;
+  if (rest == kNewSuffix) return DatasetName::kNewVersion;
+  if (rest == kBackupLinkSuffix) return DatasetName::kBackupLink;
+  const std::string dated = std::string(kBackupSuffix) + "-";
+  const std::size_t stamp = dated.size();  // YYYYMMDD-HHMMSS from here
+  if (rest.compare(0, dated.size(), dated) != 0 || !Digits(rest, stamp, 8) ||
+      rest.size() < stamp + 15 || rest[stamp + 8] != '-' || !Digits(rest, stamp + 9, 6)) {
+    return DatasetName::kNone;
+  }
+  const std::size_t after = stamp + 15;
+  if (rest.size() == after) return DatasetName::kDatedBackup;
+  if (rest[after] == '-' && rest.size() - after - 1 >= 1 && rest.size() - after - 1 <= 2 &&
+      Digits(rest, after + 1, rest.size() - after - 1)) {
+    return DatasetName::kDatedBackup;
+  }
+  return DatasetName::kNone;
+}
+
+std::string Phrase(DatasetName name, const std::string& dataset_file) {
+  switch (name) {
+    case DatasetName::kNone:
+      break;
+    case DatasetName::kDataset:
+      return "the dataset " + dataset_file;
+    case DatasetName::kBackup:
+      return "the backup of the dataset " + dataset_file;
+    case DatasetName::kDatedBackup:
+      return "a dated backup of the dataset " + dataset_file;
+    case DatasetName::kNewVersion:
+      return "the new version a save of the dataset " + dataset_file + " writes";
+    case DatasetName::kBackupLink:
+      return "the backup link a save of the dataset " + dataset_file + " makes";
+  }
+  return "";
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& name, std::size_t longest_bytes,
+                          const std::string& unique) {
+  const std::size_t around = 2 + unique.size();  // the two dots and unique
+  std::size_t keep = std::min(name.size(), longest_bytes > around ? longest_bytes - around : 0);
+  // Never half a character: a UTF-8 continuation byte is not cut from its lead.
+  while (keep > 0 && keep < name.size() && (static_cast<std::uint8_t>(name[keep]) & 0xC0) == 0x80) {
+    --keep;
+  }
+  return "." + name.substr(0, keep) + "." + unique;
+}
+
+std::string DatasetFileNamed(const std::string& file, const std::string& dataset_file) {
+  const std::string dataset = WriteTarget(dataset_file);
+  const std::string target = WriteTarget(file);
+  // A name that leads nowhere is none of the dataset's; writing it fails.
+  if (dataset.empty() || target.empty()) return "";
+  const std::string base = BaseName(dataset);
+  const std::string folder = FolderOf(dataset.c_str());
+
+  // One of its names, in its folder (also where another mount shows that
+  // folder under another path).
+  struct stat in, of;
+  if (stat(FolderOf(target.c_str()).c_str(), &in) == 0 && stat(folder.c_str(), &of) == 0 &&
+      SameFile(in, of)) {
+    if (const DatasetName name = NameOfDataset(base, BaseName(target));
+        name != DatasetName::kNone) {
+      return Phrase(name, dataset_file);
+    }
+  }
+
+  // Another name of one of its files (a name that differs in case alone on a
+  // file system that does not tell case, a hard link).
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0) return "";
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return "";
+  std::string phrase;
+  while (const dirent* entry = readdir(entries)) {
+    const DatasetName name = NameOfDataset(base, entry->d_name);
+    struct stat own;
+    if (name != DatasetName::kNone && stat(InFolder(folder, entry->d_name).c_str(), &own) == 0 &&
+        SameFile(own, st)) {
+      phrase = Phrase(name, dataset_file);
+      break;
+    }
+  }
+  closedir(entries);
+  return phrase;
+}
+
 std::string WriteFileWhole(const std::string& path, const std::string& text) {
   // Beside the file a link points to, so that the link stays one.
-  const std::string target = ResolvedPath(path.c_str());
-  const std::string temporary = target + ".new";
-  // A new version left by an interrupted export.
-  if (FileExists(temporary.c_str())) DeleteFile(temporary.c_str());
-  DosFile* file = CreateNewFile(temporary.c_str());
-  if (file == nullptr) return "Can't write " + path + ": " + SystemErrorText();
+  std::string problem;
+  const std::string target = CheckedTarget(path, &problem);
+  if (target.empty()) return problem;
+  std::string temporary;
+  DosFile* file = CreateBeside(target, &temporary);
+  if (file == nullptr) return CantWrite(path, std::strerror(errno));
+  // As private as the file it replaces, before it holds anything.
+  if (FileExists(target.c_str())) CopyPermissions(target.c_str(), file);
   bool ok = WriteFile(file, text.data(), text.size()) == text.size() && SyncFile(file);
-  if (ok && FileExists(target.c_str())) CopyPermissions(target.c_str(), file);
   int error = errno;
   CloseFile(file);
+  // What may have taken the name while the file was written.
+  if (const char* kind = ok ? NotAFileAt(target) : nullptr; kind != nullptr) {
+    DeleteFile(temporary.c_str());
+    return CantWrite(path, kind);
+  }
   if (ok) {
     ok = RenameFile(temporary.c_str(), target.c_str());
     error = errno;
   }
   if (!ok) {
     DeleteFile(temporary.c_str());
-    return "Can't write " + path + ": " + std::strerror(error);
+    return CantWrite(path, std::strerror(error));
   }
   SyncFolderOf(target.c_str());
   return "";
@@ -120,8 +365,13 @@ int RunExport(const std::string& file, const std::string& dataset_file) {
     ConsoleError("%s\n", message.c_str());
     return 1;
   };
-  if (ResolvedPath(file.c_str()) == ResolvedPath(dataset_file.c_str())) {
-    return fail("The export would overwrite the dataset " + dataset_file + "; name another file.");
+  const bool to_output = file == "-";
+  if (!to_output) {
+    if (const std::string own = DatasetFileNamed(file, dataset_file); !own.empty()) {
+      return fail("The export would overwrite " + own + "; name another file.");
+    }
+    std::string problem;
+    if (CheckedTarget(file, &problem).empty()) return fail(problem);
   }
   DosFile* dataset = OpenFile(dataset_file.c_str(), OpenMode::kRead);
   if (dataset == nullptr) {
@@ -146,11 +396,22 @@ int RunExport(const std::string& file, const std::string& dataset_file) {
     return fail("Pinyin dictionary file TONEPY.DIC not found or damaged.");
   }
 
-  const std::string failure = WriteFileWhole(file, ExportText());
+  std::string failure;
+  if (!to_output) {
+    failure = WriteFileWhole(file, ExportText());
+  } else if (!WriteStandardOutput(ExportText())) {
+    failure = std::string("Can't write to the standard output: ") + std::strerror(errno);
+  }
   const int entries = Header.EntryCount;
   ReleasePinyinDictionary();
   ReleaseCharTable();
   if (!failure.empty()) return fail(failure);
-  ConsoleOut("%d entries of %s written to %s\n", entries, dataset_file.c_str(), file.c_str());
+  // The count apart from the entries where they go to the standard output.
+  if (to_output) {
+    ConsoleError("%d entries of %s written to the standard output\n", entries,
+                 dataset_file.c_str());
+  } else {
+    ConsoleOut("%d entries of %s written to %s\n", entries, dataset_file.c_str(), file.c_str());
+  }
   return 0;
 }
