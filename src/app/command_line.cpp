@@ -35,7 +35,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     result.quiz_only = true;
   }
-  if (i >= argc) return result;
+  // One name and nothing after it: a second name, or an option put after the
+  // name, would otherwise be dropped without a word.
+  if (i + 1 != argc) return result;
   result.name = argv[i];
   result.valid = true;
   return result;

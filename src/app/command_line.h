@@ -1,5 +1,6 @@
 // The command line: [-q[2-6]] [-n[1-9]] <dataset name>, or
-// --export FILE <dataset name>.
+// --export FILE <dataset name>. Options come first, the name last: anything
+// after the name (a second name, an option) is not valid.
 #pragma once
 
 #include <string>

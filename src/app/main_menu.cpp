@@ -1,7 +1,10 @@
 #include "app/main_menu.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "config/configuration.h"
 #include "data/dataset.h"
@@ -79,6 +82,13 @@ int ReadChoice() {
   }
 }
 
+// Puts a line on the message row, cut where the screen ends.
+void ShowOnMessageRow(std::string text) {
+  if (text.size() > static_cast<std::size_t>(ScreenColumns)) text.resize(ScreenColumns);
+  ClearLineFrom(0, MessageRow);
+  DrawTextAt(0, MessageRow, text.c_str());
+}
+
 }  // namespace
 
 void DrawMainMenu() {
@@ -97,9 +107,31 @@ void DrawMainMenu() {
   DrawTextAt(25, 7 * s + 4, counts);
 }
 
-void RunMainMenu() {
+std::string SaveFailedNote(int save_error) {
+  const bool full = save_error == ENOSPC || save_error == EDQUOT;
+  return std::string("Not saved: ") + std::strerror(save_error) + "." +
+         (full ? " Free some space, then 9 saves again." : " Put that right, then 9 saves again.");
+}
+
+bool AskLeaveWithoutSaving(int save_error) {
+  DrawMainMenu();
+  // The question goes to the end of the row, the reason is cut if need be.
+  const std::string question = " Leave without saving? (Y/N)";
+  std::string text = std::string("Not saved again: ") + std::strerror(save_error) + ".";
+  const std::size_t room = static_cast<std::size_t>(ScreenColumns) - question.size();
+  if (text.size() > room) text.resize(room);
+  ShowOnMessageRow(text + question);
+  std::uint8_t scan;
+  const std::uint8_t key = ReadWholeKey(&scan);
+  return key == 'Y' || key == 'y';
+}
+
+void RunMainMenu(const std::string& note) {
+  bool first = true;
   for (;;) {
     DrawMainMenu();
+    if (first && !note.empty()) ShowOnMessageRow(note);
+    first = false;
     const int choice = ReadChoice();
     switch (choice) {
       case 1:

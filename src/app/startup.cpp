@@ -37,6 +37,16 @@ StartUpResult Failure(const std::string& message) { return Failure(message.c_str
 
 constexpr char kCannotSave[] = "\n\rDatabase file can't be saved in its folder!";
 
+// The save keeps the version it replaces as NAME.bak: something there that
+// is no file would leave the dataset without a backup.
+StartUpResult CheckBackupName() {
+  const char* blocked = BackupBlockedBy(DatasetName.c_str());
+  if (blocked == nullptr) return {};
+  const std::string message =
+      "\n\rDatabase backup " + DatasetName + kBackupSuffix + " is " + blocked + "!";
+  return Failure(message.c_str(), 0);
+}
+
 void SeedFromTimeOfDay() { SeedRandom(static_cast<std::uint32_t>(ClockSeconds())); }
 
 // Step 1: open the dataset, or create it after asking.
@@ -51,6 +61,7 @@ StartUpResult OpenDataset() {
     }
     // Found out before the learner does any work, not at the end.
     if (!DatasetCanBeSaved(name)) return Failure(kCannotSave, errno);
+    if (StartUpResult backup = CheckBackupName(); !backup.ok) return backup;
     ConsoleOut("Create new database file: %s? (y/n) ", name);
     const int answer = ConsoleReadKey();
     if (answer != 'y' && answer != 'Y') return Failure("\n\rDatabase file not found!", open_error);
@@ -66,7 +77,7 @@ StartUpResult OpenDataset() {
   }
   // The lock is ours, so a stale new version beside it is no other run's.
   if (!DatasetCanBeSaved(name)) return Failure(kCannotSave, errno);
-  return {};
+  return CheckBackupName();
 }
 
 std::string Plural(std::int64_t n, const char* one, const char* many) {
@@ -133,6 +144,10 @@ StartUpResult StartUp(const std::string& name) {
   // own; the backup of the last sound version is not rotated out.
   if (LoadRepairs.Any()) {
     DamagedStamp = DatedBackupStamp();
+    // Only this run's save keeps a dated backup, so only now is its name's
+    // room known to be needed.
+    errno = 0;
+    if (!DatasetCanBeSaved(DatasetName.c_str(), DamagedStamp)) return Failure(kCannotSave, errno);
     ReportRepairs(DamagedStamp);
   }
 
@@ -165,9 +180,10 @@ StartUpResult StartUp(const std::string& name) {
   return {};
 }
 
-bool ShutDown() {
-  const bool saved = SaveDataset(DatasetName.c_str(), DamagedStamp);
-  const int save_error = errno;
+bool SaveDatasetFile() { return SaveDataset(DatasetName.c_str(), DamagedStamp); }
+
+void EndRun() {
+  const int saved_errno = errno;
   ReleaseCharTable();
   CloseFonts();
   CloseWordDictionary();
@@ -176,6 +192,11 @@ bool ShutDown() {
   StopGraphics();
   CloseFile(DatasetFile);
   DatasetFile = nullptr;
-  errno = save_error;
+  errno = saved_errno;
+}
+
+bool ShutDown() {
+  const bool saved = SaveDatasetFile();
+  EndRun();
   return saved;
 }

@@ -17,6 +17,16 @@ struct StartUpResult {
 // order while the screen is still in text mode, then starts graphics.
 StartUpResult StartUp(const std::string& name);
 
-// Writes the dataset back, releases the table and the dictionaries, and
-// closes graphics. true when the dataset was saved; false leaves errno set.
+// Writes the dataset back into its file (a damaged dataset's run keeps the
+// damaged file as its dated backup). true when saved; false leaves errno set
+// and the run as it was: the table, the files and graphics stay, so that the
+// learner can go on and the save can be tried again.
+bool SaveDatasetFile();
+
+// The end of the run: releases the table and the dictionaries, closes the
+// fonts, graphics and the dataset file. errno is left as it was.
+void EndRun();
+
+// SaveDatasetFile, then EndRun whatever the save did: true when saved; false
+// leaves errno set.
 bool ShutDown();

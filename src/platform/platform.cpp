@@ -24,7 +24,9 @@
 #include "platform/memory.h"
 #include "platform/printer.h"
 
-static std::atomic<bool> quit_requested{false};
+// The quit request: a QuitCause, kNone while there is none. It only ever
+// rises (none, close, signal) until it is forgotten.
+static std::atomic<int> quit_cause{static_cast<int>(QuitCause::kNone)};
 
 // The backend in use. The mutex guards the pointer against the quit-signal
 // thread, which wakes the backend from outside the main thread. A plain
@@ -71,9 +73,15 @@ static bool ReadWholeFile(const std::string& path, std::string* text) {
   return !in.bad();
 }
 
-static bool IsFolder(const std::string& path) {
+// Empty when path is a folder; else what the setting's error says of it: the
+// system's reason when it cannot be reached at all (a folder on the way that
+// may not be entered, a missing name), "is not a folder" when it is something
+// else.
+static std::string FolderProblem(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(path.c_str(), &st) != 0)
+    return std::string("cannot be reached: ") + std::strerror(errno);
+  return S_ISDIR(st.st_mode) ? "" : "is not a folder";
 }
 
 std::string StartPlatform(const PlatformSettings& settings, BackendFactory window) {
@@ -103,8 +111,10 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory windo
     }
     memory_bytes = static_cast<std::size_t>(n);
   }
-  if (!settings.share.empty() && !IsFolder(settings.share)) {
-    return "TAVILU_SHARE: '" + settings.share + "' is not a folder";
+  if (!settings.share.empty()) {
+    if (std::string problem = FolderProblem(settings.share); !problem.empty()) {
+      return "TAVILU_SHARE: '" + settings.share + "' " + problem;
+    }
   }
   if (!ValidPrinterFaults(settings.printer_faults)) {
     return "TAVILU_PRINTER_FAULTS: '" + settings.printer_faults +
@@ -122,8 +132,10 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory windo
     }
   }
   const std::string shots = settings.shots.empty() ? "." : settings.shots;
-  if (headless && !IsFolder(shots)) {
-    return "TAVILU_SHOTS: '" + shots + "' is not a folder";
+  if (headless) {
+    if (std::string problem = FolderProblem(shots); !problem.empty()) {
+      return "TAVILU_SHOTS: '" + shots + "' " + problem;
+    }
   }
   std::unique_ptr<Backend> chosen;
   if (headless) {
@@ -190,7 +202,7 @@ static void StartQuitSignalThread() {
         if (signals_end_at_once.load()) {
           EndBySignal(signal_number);
         } else {
-          RequestQuit();
+          RequestQuit(QuitCause::kSignal);
         }
       }
     }).detach();
@@ -204,15 +216,28 @@ void CatchQuitSignals() {
   StartQuitSignalThread();
 }
 
-bool QuitRequested() { return quit_requested.load(); }
+bool QuitRequested() { return quit_cause.load() != static_cast<int>(QuitCause::kNone); }
 
-void RequestQuit() {
-  quit_requested.store(true);
+QuitCause QuitRequestCause() { return static_cast<QuitCause>(quit_cause.load()); }
+
+void RequestQuit(QuitCause cause) {
+  // A close that follows a signal (the wait the signal ended answers as the
+  // window does) leaves the signal's request as it is.
+  int now = quit_cause.load();
+  while (now < static_cast<int>(cause) &&
+         !quit_cause.compare_exchange_weak(now, static_cast<int>(cause))) {
+  }
   std::lock_guard<std::mutex> lock(backend_mutex);
   if (backend != nullptr) backend->Wake();
 }
 
-void ClearQuitRequest() { quit_requested.store(false); }
+void ClearQuitRequest() { quit_cause.store(static_cast<int>(QuitCause::kNone)); }
+
+bool ForgetCloseRequest() {
+  int close = static_cast<int>(QuitCause::kClose);
+  quit_cause.compare_exchange_strong(close, static_cast<int>(QuitCause::kNone));
+  return !QuitRequested();
+}
 
 Backend& CurrentBackend() {
   std::lock_guard<std::mutex> lock(backend_mutex);

@@ -17,10 +17,15 @@
 //   TAVILU_RENDERER how the sdl window draws: surface, or an SDL renderer's
 //                   name (surface; read by the window module itself)
 //
-// A setting for tests only, read on the first WriteFile (files.h):
+// Settings for tests only, read on the first WriteFile (files.h):
 //   TAVILU_FAIL_WRITE_AFTER=N  once N bytes in all have gone through WriteFile,
 //                              every further WriteFile fails with ENOSPC, as on
 //                              a full disk
+//   TAVILU_FAIL_WRITE_UNTIL=PATH  every WriteFile fails with ENOSPC, as on a
+//                              full disk, until the file PATH exists (looked at
+//                              in each WriteFile): making it frees the disk
+//                              during the run (a key script's <shot NAME> makes
+//                              NAME.png in the shots folder)
 #pragma once
 
 #include <string>
@@ -61,9 +66,18 @@ void HoldQuitSignals();
 // quit request: the next key read or pause throws QuitRequest.
 void CatchQuitSignals();
 bool QuitRequested();
-void RequestQuit();  // thread-safe
+// Where the quit request came from: the window (closed, its display gone, a
+// key script's <close>, any wait the backend ended) or a quit signal. A
+// signal outranks a close: once one came, the request stays a signal's.
+enum class QuitCause { kNone, kClose, kSignal };
+QuitCause QuitRequestCause();
+void RequestQuit(QuitCause cause = QuitCause::kClose);  // thread-safe
 // Forgets a quit request (tests that request one and go on).
 void ClearQuitRequest();
+// Forgets a close request, so that the run can go on (the save it asked for
+// failed and the learner is still there); a signal's request stays. true when
+// no request is left.
+bool ForgetCloseRequest();
 
 // The backend in use (headless when none was started); used by the graphics
 // and keyboard layers.

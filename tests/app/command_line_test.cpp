@@ -28,7 +28,11 @@ TEST(CommandLineTest, OptionsAndName) {
       {{"-x", "NAME"}, true, false, 6, 1, "NAME"},
       {{"-n3", "NAME"}, true, true, 6, 3, "NAME"},
       {{"-q4", "NAME"}, true, true, 4, 1, "NAME"},
-      {{"-q23", "-n9", "NAME", "more"}, true, true, 2, 9, "NAME"},
+      {{"-q23", "-n9", "NAME"}, true, true, 2, 9, "NAME"},
+      // Nothing may follow the name: neither a second name nor an option.
+      {{"NAME", "OTHER"}, false, false, 6, 1, ""},
+      {{"-n2", "NAME", "OTHER"}, false, false, 6, 1, ""},
+      {{"NAME", "-q3"}, false, false, 6, 1, ""},
       {{"-q7", "NAME"}, false, false, 6, 1, ""},
       {{"-q1", "NAME"}, false, false, 6, 1, ""},
       {{"-n0", "NAME"}, false, false, 6, 1, ""},

@@ -342,16 +342,39 @@ TEST_F(DatasetTest, ASaveIsFoundImpossibleBeforehand) {
   WriteWholeFile(path_, "");
   EXPECT_TRUE(DatasetCanBeSaved(path_.c_str()));
   EXPECT_FALSE(PathExists(path_ + kNewSuffix));
-  // The longest name that leaves room for every name beside it, and one more.
+  // The longest names that leave room for every name a save makes beside
+  // them, and one more: the backup's for a sound dataset, the dated backup's
+  // (with its -99) when the load found damage.
   const long longest = pathconf(dir_.path().c_str(), _PC_NAME_MAX);
-  const std::string fits = dir_.File(std::string(longest - 23, 'n'));
-  const std::string too_long = dir_.File(std::string(longest - 22, 'n'));
-  WriteWholeFile(fits, "");
-  WriteWholeFile(too_long, "");
-  EXPECT_TRUE(DatasetCanBeSaved(fits.c_str()));
-  errno = 0;
-  EXPECT_FALSE(DatasetCanBeSaved(too_long.c_str()));
-  EXPECT_EQ(errno, ENAMETOOLONG);
+  struct Case {
+    const char* stamp;
+    long room;  // bytes the names beside take beyond the dataset's
+  };
+  for (const Case& c : {Case{"", 4}, Case{"-19920307-090000", 23}}) {
+    SCOPED_TRACE(c.room);
+    const std::string fits = dir_.File(std::string(longest - c.room, 'n'));
+    const std::string too_long = dir_.File(std::string(longest - c.room + 1, 'n'));
+    WriteWholeFile(fits, "");
+    WriteWholeFile(too_long, "");
+    EXPECT_TRUE(DatasetCanBeSaved(fits.c_str(), c.stamp));
+    errno = 0;
+    EXPECT_FALSE(DatasetCanBeSaved(too_long.c_str(), c.stamp));
+    EXPECT_EQ(errno, ENAMETOOLONG);
+  }
+}
+
+TEST_F(DatasetTest, OnlyWhatIsNoFileBlocksTheBackupName) {
+  const std::string backup = path_ + kBackupSuffix;
+  EXPECT_EQ(BackupBlockedBy(path_.c_str()), nullptr);  // nothing there
+  WriteWholeFile(backup, "an old version");
+  EXPECT_EQ(BackupBlockedBy(path_.c_str()), nullptr);
+  std::remove(backup.c_str());
+  // A link is replaced by the save, never followed, even to a folder.
+  ASSERT_EQ(symlink(dir_.path().c_str(), backup.c_str()), 0);
+  EXPECT_EQ(BackupBlockedBy(path_.c_str()), nullptr);
+  std::remove(backup.c_str());
+  ASSERT_EQ(mkdir(backup.c_str(), 0700), 0);
+  EXPECT_STREQ(BackupBlockedBy(path_.c_str()), "a folder, not a file");
 }
 
 TEST_F(DatasetTest, FirstSaveOfANewDatasetHoldsTheHeader) {

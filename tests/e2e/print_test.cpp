@@ -276,20 +276,34 @@ TEST_F(PrintEndToEnd, APrinterBackOnLineGetsEveryByteOnce) {
 // C at the off-line prompt gives the print up: the printer has what went
 // before, and nothing more (no closing); the menu is back. With no printer
 // attached the start can only be given up.
-TEST_F(PrintEndToEnd, CancelAtTheOffLinePromptSendsNothingMore) {
-  WriteWholeFile(dir_.File("MINE.DAT"), StarterWithPrinter(kPrinterEpson24));
-  RunResult run =
-      Run("821<Enter><Enter>p<shot off>c<shot menu>99",
-          {{"TAVILU_PRINTER", dir_.File("port.bin")}, {"TAVILU_PRINTER_FAULTS", "5000"}});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(Shot("off")[27], "Printer not on-line, Try again? (Yes/Cancel)");
-  EXPECT_EQ(Shot("menu")[6], std::string(20, ' ') + "1. List characters on screen");
-  const std::string port = ReadWholeFile(dir_.File("port.bin"));
-  ASSERT_EQ(port.size(), 4999u);
-  const std::vector<std::string> lines = ListLinesOf(dir_.File("MINE.DAT"));
-  EXPECT_TRUE(port == DriverBytes(kPrinterEpson24, lines).substr(0, 4999));
+// C at the prompt gives the job up: nothing more of it is sent, but the
+// closing (the HP's ends the raster, ejects the page and resets) goes once
+// more where the port takes it at once, and where it does not the learner is
+// not asked again.
+TEST_F(PrintEndToEnd, CancelAtTheOffLinePromptSendsOnlyTheClosing) {
+  const std::string hp_closing("\x1b\x2a\x72\x42\x1b\x26\x6c\x31\x48\x1b\x45");
+  const struct {
+    const char* faults;
+    bool port_back;
+  } cases[] = {{"5000", true}, {"5000,5000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faults);
+    WriteWholeFile(dir_.File("MINE.DAT"), StarterWithPrinter(kPrinterLaserJet));
+    std::remove(dir_.File("port.bin").c_str());
+    const RunResult run =
+        Run("821<Enter><Enter>p<shot off>c<shot menu>99",
+            {{"TAVILU_PRINTER", dir_.File("port.bin")}, {"TAVILU_PRINTER_FAULTS", c.faults}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Shot("off")[27], "Printer not on-line, Try again? (Yes/Cancel)");
+    EXPECT_EQ(Shot("menu")[6], std::string(20, ' ') + "1. List characters on screen");
+    const std::vector<std::string> lines = ListLinesOf(dir_.File("MINE.DAT"));
+    const std::string sent = DriverBytes(kPrinterLaserJet, lines).substr(0, 4999);
+    const std::string port = ReadWholeFile(dir_.File("port.bin"));
+    EXPECT_TRUE(port == (c.port_back ? sent + hp_closing : sent))
+        << port.size() << " bytes, ending " << port.substr(port.size() - 11);
+  }
 
-  run = Run("821<Enter><Enter>p<shot none>y<shot still>c<shot back>99");
+  const RunResult run = Run("821<Enter><Enter>p<shot none>y<shot still>c<shot back>99");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Shot("none")[27], "Printer not on-line, Try again? (Yes/Cancel Print)");
   EXPECT_EQ(Shot("still")[27], "Printer not on-line, Try again? (Yes/Cancel Print)");
@@ -302,7 +316,9 @@ TEST_F(PrintEndToEnd, CancelAtTheOffLinePromptSendsNothingMore) {
 TEST_F(PrintEndToEnd, APrintFileThatCannotBeWrittenWholeIsDeleted) {
   const std::string dataset = StarterWithPrinter(kPrinterLaserJet);
   WriteWholeFile(dir_.File("MINE.DAT"), dataset);
-  const RunResult run = Run("821<Enter><Enter>flist<Enter><shot full>x<shot menu>99",
+  // The save fails too: the menu says so and comes back, and after a second
+  // try Y leaves without saving.
+  const RunResult run = Run("821<Enter><Enter>flist<Enter><shot full>x<shot menu>999Y",
                             {{"TAVILU_FAIL_WRITE_AFTER", "100000"}});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(Shot("full")[28],

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "support/dataset_bytes.h"
 #include "support/harness.h"
@@ -25,6 +28,11 @@ std::string Entry(const std::string& text) {
 
 const char kCannotSave[] = "\n\rDatabase file can't be saved in its folder!: ";
 
+// The dataset's file name for an argument: ".DAT" added when it has no ".".
+std::string DatasetName(const std::string& argument) {
+  return argument.find('.') == std::string::npos ? argument + ".DAT" : argument;
+}
+
 class SafeSaveTest : public ::testing::Test {
  protected:
   RunOptions Options(std::vector<std::string> args, std::string keys) {
@@ -34,44 +42,154 @@ class SafeSaveTest : public ::testing::Test {
   TempDir dir_;
 };
 
-TEST_F(SafeSaveTest, ADatasetWhoseSaveCannotBeDoneIsRefusedAtStartUp) {
+TEST_F(SafeSaveTest, ANameIsRefusedAtStartUpOnlyWhenTheSaveCannotMakeItsNames) {
   const long longest = pathconf(dir_.path().c_str(), _PC_NAME_MAX);
-  // Room for the dataset's own name but not for the names a save makes.
-  const std::string long_name = std::string(longest - 20, 'L') + ".DAT";
+  if (longest < 248) GTEST_SKIP() << "names of " << longest << " bytes at most here";
   const std::string stored = Dataset(1, Entry("__=good"));
-  WriteWholeFile(dir_.File(long_name), stored);
-
-  RunOptions existing = Options({long_name}, "9");
-  const RunResult refused = RunTavilu(existing);
-  EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_EQ(refused.err, std::string(kCannotSave) + "File name too long\n");
-  EXPECT_EQ(refused.out, "");  // nothing loaded, no question asked
-  EXPECT_EQ(ReadWholeFile(dir_.File(long_name)), stored);
+  // The backup's name is the longest a sound dataset's save makes: 4 bytes
+  // more than the dataset's.
+  struct Case {
+    std::string name;  // the argument
+    bool starts;
+  };
+  const Case cases[] = {
+      {std::string(240, 'K'), true},                    // 244 bytes with ".DAT"
+      {std::string(longest - 8, 'F') + ".DAT", true},   // its backup's name just fits
+      {std::string(longest - 7, 'R') + ".DAT", false},  // its backup's name is one too long
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const std::string file = dir_.File(DatasetName(c.name));
+    WriteWholeFile(file, stored);
+    const RunResult run = RunTavilu(Options({c.name}, "9"));
+    if (c.starts) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(ReadWholeFile(file + ".bak"), stored);
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err, std::string(kCannotSave) + "File name too long\n");
+      EXPECT_EQ(run.out, "");  // nothing loaded, no question asked
+      int beside = 0;          // what the refused run made beside the dataset
+      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        const std::string made = entry.path().filename().string();
+        if (made != DatasetName(c.name) && made.rfind(c.name.substr(0, 10), 0) == 0) ++beside;
+      }
+      EXPECT_EQ(beside, 0);
+    }
+    EXPECT_EQ(ReadWholeFile(file), stored);
+  }
 
   // A new dataset of such a name is refused before the question.
-  RunOptions fresh = Options({std::string(longest - 20, 'N') + ".DAT"}, "9");
+  const std::string too_long = std::string(longest - 7, 'N') + ".DAT";
+  RunOptions fresh = Options({too_long}, "9");
   fresh.stdin_text = "y\n";
   const RunResult not_created = RunTavilu(fresh);
   EXPECT_EQ(not_created.exit_code, 1);
   EXPECT_EQ(not_created.out, "");
   EXPECT_EQ(not_created.err, std::string(kCannotSave) + "File name too long\n");
-  EXPECT_FALSE(PathExists(dir_.File(std::string(longest - 20, 'N') + ".DAT")));
+  EXPECT_FALSE(PathExists(dir_.File(too_long)));
+
+  // A damaged dataset's save also keeps it as a dated backup, of a longer
+  // name: it is refused once the load has found the damage.
+  const std::string damaged_name = std::string(longest - 8, 'D') + ".DAT";
+  const std::string damaged = Dataset(2, Entry("__=good"));
+  WriteWholeFile(dir_.File(damaged_name), damaged);
+  const RunResult refused = RunTavilu(Options({damaged_name}, "9"));
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, std::string(kCannotSave) + "File name too long\n");
+  EXPECT_EQ(ReadWholeFile(dir_.File(damaged_name)), damaged);
+}
+
+TEST_F(SafeSaveTest, ABackupNameTakenByWhatIsNoFileIsRefusedAtStartUp) {
+  const std::string stored = Dataset(1, Entry("__=good"));
+  struct Case {
+    const char* what;
+    bool existing;  // the dataset is there (else it is to be created)
+    int (*make)(const char* path);
+  };
+  const Case cases[] = {
+      {"a folder", true, [](const char* path) { return mkdir(path, 0755); }},
+      {"a folder", false, [](const char* path) { return mkdir(path, 0755); }},
+      {"a FIFO", true, [](const char* path) { return mkfifo(path, 0644); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.existing ? "" : ", new dataset"));
+    TempDir dir;
+    if (c.existing) WriteWholeFile(dir.File("MINE.DAT"), stored);
+    ASSERT_EQ(c.make(dir.File("MINE.DAT.bak").c_str()), 0);
+    RunOptions options = OptionsIn(dir, {"MINE"}, "9");
+    options.stdin_text = "y\n";
+    const RunResult run = RunTavilu(options);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              std::string("\n\rDatabase backup MINE.DAT.bak is ") + c.what + ", not a file!\n");
+    EXPECT_EQ(run.out, "");  // no question asked either
+    if (c.existing) {
+      EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);
+    } else {
+      EXPECT_FALSE(PathExists(dir.File("MINE.DAT")));
+    }
+  }
 }
 
 TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
-  // Root writes into any folder; the run then takes an ordinary user's place.
-  RunOptions options = Options({"ro/MINE"}, "9");
-  if (geteuid() == 0) {
+  // Root writes into any folder; the runs then take an ordinary user's place,
+  // with a copy of the program and of the share files it reads in the test's
+  // folder: the build may sit where only root may enter.
+  std::vector<std::string> as_user;
+  std::map<std::string, std::string> env;
+  const bool root = geteuid() == 0;
+  if (root) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as a user";
-    options.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    const std::string program = dir_.File("tavilu");
+    std::filesystem::copy_file(TAVILU_BINARY, program);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    const std::string share = dir_.File("share");
+    ASSERT_EQ(mkdir(share.c_str(), 0755), 0);
+    for (const char* name : {"DIFFE.DIC", "TONEPY.DIC", "WORD.DIC", "CCLIB.16", "CCLIBF.16"}) {
+      const std::string copy = share + "/" + name;
+      std::filesystem::copy_file(SharePath(name), copy);
+      ASSERT_EQ(chmod(copy.c_str(), 0644), 0);
+    }
+    env["TAVILU_SHARE"] = share;
+    // The harness names its own binary after the wrapper: the shell runs the
+    // copy with the arguments that follow it.
+    as_user = {"/usr/bin/setpriv",
+               "--reuid=65534",
+               "--regid=65534",
+               "--clear-groups",
+               "/bin/sh",
+               "-c",
+               "exec '" + program + "' \"$@\""};
   }
+  const std::string stored = Dataset(1, Entry("__=good"));
+  // A writable folder first: that user's run starts and saves there, so what
+  // fails below is the read-only folder, not the set-up.
+  const std::string writable = dir_.File("rw");
+  ASSERT_EQ(mkdir(writable.c_str(), 0755), 0);
+  WriteWholeFile(writable + "/MINE.DAT", stored);
+  if (root) {
+    ASSERT_EQ(chown(writable.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((writable + "/MINE.DAT").c_str(), 65534, 65534), 0);
+  }
+  RunOptions control = Options({"rw/MINE"}, "9");
+  control.wrapper = as_user;
+  control.env = env;
+  const RunResult controlled = RunTavilu(control);
+  ASSERT_EQ(controlled.exit_code, 0)
+      << "the set-up: a run in a writable folder failed: " << controlled.err;
+  ASSERT_EQ(ReadWholeFile(writable + "/MINE.DAT.bak"), stored);
+
   const std::string folder = dir_.File("ro");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  const std::string stored = Dataset(1, Entry("__=good"));
   WriteWholeFile(folder + "/MINE.DAT", stored);
   ASSERT_EQ(chmod((folder + "/MINE.DAT").c_str(), 0666), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  RunOptions options = Options({"ro/MINE"}, "9");
+  options.wrapper = as_user;
+  options.env = env;
   const RunResult run = RunTavilu(options);
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(run.exit_code, 1);
@@ -81,7 +199,7 @@ TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
 
 TEST_F(SafeSaveTest, ALinkPlantedBesideTheDatasetIsNeverWrittenThrough) {
   const std::string stored = Dataset(1, Entry("__=good"), 7);
-  for (const char* planted : {".new", ".bak.new", ".bak"}) {
+  for (const char* planted : {".new", ".bk~", ".bak"}) {
     SCOPED_TRACE(planted);
     TempDir dir;
     WriteWholeFile(dir.File("MINE.DAT"), stored);
@@ -101,7 +219,7 @@ TEST_F(SafeSaveTest, ALinkPlantedBesideTheDatasetIsNeverWrittenThrough) {
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT.bak")), stored);
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), stored);  // nothing was changed
     EXPECT_FALSE(PathExists(dir.File("MINE.DAT.new")));
-    EXPECT_FALSE(PathExists(dir.File("MINE.DAT.bak.new")));
+    EXPECT_FALSE(PathExists(dir.File("MINE.DAT.bk~")));
   }
 }
 

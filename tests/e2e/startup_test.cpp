@@ -46,13 +46,17 @@ TEST_F(StartupTest, UsageMessageByteForByte) {
                                                {"-q7", "X"},
                                                {"-n0", "X"},
                                                {"-q", "X"},
-                                               {"-nx", "X"}}) {
+                                               {"-nx", "X"},
+                                               {"X", "Y"},
+                                               {"-q3", "X", "Y"},
+                                               {"X", "-q3"}}) {
     const RunResult run = RunTavilu(Options(args));
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, kUsage);
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(PathExists(dir_.File("X.DAT")));
+  EXPECT_FALSE(PathExists(dir_.File("Y.DAT")));
 }
 
 TEST_F(StartupTest, NewDatasetIsCreatedOnlyAfterYes) {
@@ -179,7 +183,8 @@ TEST_F(StartupTest, QuizOnlyRunsShowNoMenuAndSave) {
 TEST_F(StartupTest, FailedSaveKeepsTheDatasetAndSaysSo) {
   const std::string stored = Dataset(1, 1, KnownEntry()).replace(14, 2, Word(7));
   WriteWholeFile(dir_.File("MINE.DAT"), stored);
-  RunOptions options = Options({"MINE"}, "9");
+  // A quiz-only run has no menu to go back to: its one save ends it.
+  RunOptions options = Options({"-q4", "MINE"});
   options.env["TAVILU_FAIL_WRITE_AFTER"] = "45";  // the disk fills inside the first entry
   const RunResult run = RunTavilu(options);
   EXPECT_EQ(run.exit_code, 1);

@@ -1,4 +1,9 @@
 // The platform settings and the platform start.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -85,7 +90,7 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
     std::string variable;
     std::string value;
     BackendFactory window;
-    const char* error_part;
+    std::string error_part;
   } cases[] = {
       {"adapter", "mda", {}, "TAVILU_ADAPTER: unknown adapter 'mda'"},
       {"adapter", "", {}, "TAVILU_ADAPTER"},
@@ -101,8 +106,25 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
       {"memory", "12k", {}, "TAVILU_MEMORY: '12k'"},
       {"memory", "-1", {}, "TAVILU_MEMORY"},
       {"memory", "99999999999999999999999", {}, "TAVILU_MEMORY"},
-      {"share", folder / "missing", {}, "TAVILU_SHARE"},
-      {"shots", folder / "missing", {}, "TAVILU_SHOTS"},
+      // A folder that cannot be reached says why; anything else there is no
+      // folder.
+      {"share",
+       folder / "missing",
+       {},
+       "TAVILU_SHARE: '" + folder / "missing" + "' cannot be reached: No such file or directory"},
+      {"shots",
+       folder / "missing",
+       {},
+       "TAVILU_SHOTS: '" + folder / "missing" + "' cannot be reached: No such file or directory"},
+      {"share", folder / "bad.keys/share", {}, "cannot be reached: Not a directory"},
+      {"share",
+       folder / "bad.keys",
+       {},
+       "TAVILU_SHARE: '" + folder / "bad.keys" + "' is not a folder"},
+      {"shots",
+       folder / "bad.keys",
+       {},
+       "TAVILU_SHOTS: '" + folder / "bad.keys" + "' is not a folder"},
       {"keys", folder / "missing.keys", {}, "TAVILU_KEYS: cannot read"},
       {"keys", folder / "bad.keys", {}, "line 2: unknown key <Bogus>"},
   };
@@ -119,6 +141,30 @@ TEST_F(PlatformStartTest, AnUnusableSettingIsAnErrorNamingItsVariable) {
     EXPECT_NE(error.find(c.error_part), std::string::npos)
         << c.variable << "=" << c.value << " gave: " << error;
   }
+}
+
+TEST_F(PlatformStartTest, AFolderThatMayNotBeEnteredIsReportedWithTheSystemsReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder folder;
+  const std::string locked = folder / "locked";
+  const std::string share = locked + "/share";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(share.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  EXPECT_EXIT(
+      {
+        // Root enters any folder: the start runs as an ordinary user.
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+          std::_Exit(2);
+        }
+        PlatformSettings s = Headless();
+        s.share = share;
+        std::fprintf(stderr, "[%s]\n", StartPlatform(s, NoWindow).c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "cannot be reached: Permission denied]");
+  chmod(locked.c_str(), 0755);
 }
 
 TEST_F(PlatformStartTest, AHeadlessStartAppliesEverySetting) {
@@ -151,4 +197,19 @@ TEST_F(PlatformStartTest, AWindowStartUsesTheWindowsBackendAndTheRealClock) {
     EXPECT_EQ(ReadKey(), 's') << video;
     EXPECT_GT(SystemDate().year, 2000);
   }
+}
+
+TEST_F(PlatformStartTest, ASignalsQuitRequestOutranksACloseAndStays) {
+  RequestQuit();
+  EXPECT_EQ(QuitRequestCause(), QuitCause::kClose);
+  EXPECT_TRUE(ForgetCloseRequest());
+  EXPECT_FALSE(QuitRequested());
+  // A signal, then the close its ended wait answers with: still a signal's.
+  RequestQuit(QuitCause::kSignal);
+  RequestQuit(QuitCause::kClose);
+  EXPECT_EQ(QuitRequestCause(), QuitCause::kSignal);
+  EXPECT_FALSE(ForgetCloseRequest());
+  EXPECT_TRUE(QuitRequested());
+  ClearQuitRequest();
+  EXPECT_EQ(QuitRequestCause(), QuitCause::kNone);
 }

@@ -639,6 +639,10 @@ extern "C" __attribute__((visibility("default"))) Backend* TaviluOpenWindow(
     const WindowHost* host) {
   // Our own thread takes SIGINT, SIGTERM and SIGHUP (CatchQuitSignals).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Closing the window is one request (its close event), not a second quit
+  // event after it: a save that fails brings the menu back, and only the
+  // learner's next close asks whether to leave.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // A write to a broken display connection must not end the program before
   // the dataset is saved.
