@@ -33,7 +33,11 @@ class Wayland : public ::testing::Test {
     RunOptions options = OptionsIn(dir, {"MINE"});
     options.env = {{"TAVILU_VIDEO", "window"},
                    {"WAYLAND_DISPLAY", weston.socket()},
-                   {"XDG_RUNTIME_DIR", weston.runtime_dir()}};
+                   {"XDG_RUNTIME_DIR", weston.runtime_dir()},
+                   // Under the sanitizers: the OpenGL stack that SDL's
+                   // Wayland renderer loads (Mesa, fontconfig) leaves
+                   // allocations at exit that are none of ours.
+                   {"ASAN_OPTIONS", "detect_leaks=0"}};
     options.timeout_s = 60;
     return options;
   }

@@ -1,16 +1,18 @@
 // print-preview against the print job: the sheets its decoder draws from a
 // print file of each printer type hold exactly the dots of the printer fonts'
-// glyphs, where the printer puts them; a print file that is damaged or cut
-// short is refused with a message, and the program leaves no PDF behind.
-#include <sys/wait.h>
-
+// glyphs, where the printer puts them; each page of a print goes whole on a
+// sheet of its own, within the margins a home printer prints; a print file
+// that is damaged or cut short is refused with a message, and the program
+// leaves no PDF behind.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder.h"
+#include "layout.h"
 #include "print_fixture.h"
 #include "screen/glyph_fonts.h"
 #include "screen/screen_fixture.h"
@@ -122,6 +124,153 @@ Decoded Decode(const std::string& bytes) {
 
 const char* const kNames[] = {"HP LaserJet", "Epson 24-pin", "Epson 9-pin"};
 
+struct LaidOut {
+  bool ok = false;
+  std::string error;
+  preview::LayoutResult result;
+  std::vector<preview::PlacedPage> pages;
+  std::vector<preview::Page> sheets;  // what each page makes of its sheet
+};
+
+LaidOut LayOut(const std::string& bytes) {
+  LaidOut l;
+  auto sink = [&l](const preview::PlacedPage& page, std::string*) {
+    l.pages.push_back(page);
+    return true;
+  };
+  l.ok = preview::LayOutPrintFile(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                  sink, &l.result, &l.error);
+  for (const preview::PlacedPage& page : l.pages) {
+    l.sheets.push_back(preview::SheetOf(page, l.result.printer));
+  }
+  return l;
+}
+
+// 120 lines: three pages on every printer (56, header and 57, header and 7 on
+// the HP; 50, header and 51, header and 19 on the Epsons).
+std::vector<std::string> ThreePagesOfLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 120; ++i) lines.push_back("#  " + std::to_string(i) + " " + Char(i));
+  return lines;
+}
+
+// The header of page n of MINE.DAT printed on 7 March 1992, up to its page
+// number (its LF CR print as blank cells).
+std::string HeaderText(int n) {
+  std::string text = "Tavilu Database: MINE.DAT       3/7/92";
+  text.resize(60, ' ');
+  const std::string number = std::to_string(n);
+  return text + "Page " + (number.size() < 2 ? " " : "") + number;
+}
+
+// A text line on the paper, by printer: the rows its dots span, and where
+// the first line of a sheet starts (ExpectedSheet's place).
+struct LineShape {
+  int rows;
+  int first_top;
+};
+LineShape LineShapeOf(int type) {
+  switch (type) {
+    case kPrinterLaserJet:
+      return {48, 150 + 180};  // 24 raster rows of 2 dots
+    case kPrinterEpson24:
+      return {24, 45 + 32};
+    default:
+      return {47, 54 + 1};  // two passes 23 rows apart, 24 rows each
+  }
+}
+
+// The runs of rows of a sheet that hold dots, as (first row, rows).
+std::vector<std::pair<int, int>> InkBands(const std::vector<bool>& row_has_ink) {
+  std::vector<std::pair<int, int>> bands;
+  for (int y = 0; y < static_cast<int>(row_has_ink.size()); ++y) {
+    if (!row_has_ink[static_cast<std::size_t>(y)]) continue;
+    if (!bands.empty() && bands.back().first + bands.back().second == y) {
+      ++bands.back().second;
+    } else {
+      bands.push_back({y, 1});
+    }
+  }
+  return bands;
+}
+
+// The dots of a sheet (a PNG of it, or a page of the PDF drawn by poppler)
+// lie within the printable area, and its `lines` text lines are whole: on
+// the Epsons one band of dots a line, all as tall; the LaserJet's lines
+// follow each other without a gap, one band for them all. A line of `rows`
+// rows drawn at `scale` spans scale x (rows - 1) + 1 rows of the sheet, give
+// or take `slack` (1 for a sheet the layout draws, where each dot goes whole
+// to one sheet row).
+void ExpectWholeLinesWithin(int type, const std::string& what, int width, int height,
+                            const std::function<bool(int, int)>& ink,
+                            const preview::PrintableArea& area, double scale, int lines,
+                            double slack) {
+  std::vector<bool> row_has_ink(static_cast<std::size_t>(height), false);
+  int outside = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!ink(x, y)) continue;
+      row_has_ink[static_cast<std::size_t>(y)] = true;
+      if ((x < area.left || x >= area.right || y < area.top || y >= area.bottom) &&
+          ++outside <= 3) {
+        ADD_FAILURE() << what << ": a dot at " << x << "," << y << ", outside the margins";
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0) << what;
+  const auto bands = InkBands(row_has_ink);
+  const LineShape shape = LineShapeOf(type);
+  if (type == kPrinterLaserJet) {
+    ASSERT_EQ(bands.size(), 1u) << what;
+    EXPECT_NEAR(bands[0].second, scale * (shape.rows * lines - 1) + 1, slack) << what;
+    return;
+  }
+  ASSERT_EQ(static_cast<int>(bands.size()), lines) << what;
+  for (const auto& [top, rows] : bands) {
+    EXPECT_NEAR(rows, scale * (shape.rows - 1) + 1, slack) << what << ": the line at row " << top;
+  }
+}
+
+// A program run in the test's folder within the harness's time limit: the
+// harness starts its binary under a wrapper, here a shell that runs the
+// program named in PROGRAM in its place (127 when there is none).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.workdir = std::filesystem::current_path().string();
+  options.args = args;
+  options.env["PROGRAM"] = program;
+  options.wrapper = {"/bin/sh", "-c", "exec \"$PROGRAM\" \"$@\""};
+  options.timeout_s = 60;
+  return RunTavilu(options);
+}
+
+// A binary PGM (P5, 8 bits) as pdftoppm -gray writes it; width 0 when the
+// file is missing or not one.
+struct Gray {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+  bool Dark(int x, int y) const {
+    return static_cast<std::uint8_t>(pixels[static_cast<std::size_t>(y) * width + x]) < 128;
+  }
+};
+Gray ReadPgm(const std::string& path) {
+  Gray g;
+  const std::string bytes = ReadWholeFile(path);
+  int maxval = 0;
+  int used = 0;
+  if (std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &used) != 3 ||
+      maxval != 255 ||
+      bytes.size() < static_cast<std::size_t>(used) + 1 + std::size_t{1} * g.width * g.height) {
+    return Gray{};
+  }
+  g.pixels = bytes.substr(static_cast<std::size_t>(used) + 1);
+  return g;
+}
+
+// Lines on each of the three sheets of ThreePagesOfLines, by printer.
+constexpr int kLinesOnSheet[3][3] = {{56, 58, 8}, {50, 52, 20}, {50, 52, 20}};
+
 class Preview : public PrintTest {
  protected:
   // A print file of the printer type holding these lines, made by the job.
@@ -164,8 +313,7 @@ TEST_F(Preview, ASheetHoldsTheDotsOfTheFontGlyphs) {
 // the 9-pin's continuous paper breaks every 11 inches. Three sheets each, and
 // the first line of every later sheet on the HP and the 24-pin is the header.
 TEST_F(Preview, PageBreaksGiveSheets) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 120; ++i) lines.push_back("#  " + std::to_string(i) + " " + Char(i));
+  const std::vector<std::string> lines = ThreePagesOfLines();
   Decoded decoded[3];
   for (int type = 0; type < 3; ++type) {
     const Decoded& d = decoded[type] = Decode(PrintFileOf(type, lines));
@@ -194,6 +342,65 @@ TEST_F(Preview, PageBreaksGiveSheets) {
       }
     }
     EXPECT_GT(ink, 0);
+  }
+}
+
+// Three pages of a print make three sheets, each page whole on its own
+// sheet within 1/4 inch of the edges, starting at the top with its header
+// from page 2 on. The LaserJet's and the 24-pin's pages fit their sheets as
+// the printer prints them, dot for dot; the 9-pin's run on down the paper and
+// are drawn smaller, all at one scale.
+TEST_F(Preview, EachPageIsWholeOnASheetOfItsOwn) {
+  for (int type = 0; type < 3; ++type) {
+    const std::string bytes = PrintFileOf(type, ThreePagesOfLines());
+    const LaidOut l = LayOut(bytes);
+    ASSERT_TRUE(l.ok) << kNames[type] << ": " << l.error;
+    ASSERT_EQ(l.sheets.size(), 3u) << kNames[type];
+    EXPECT_EQ(l.result.sheets, 3) << kNames[type];
+    const preview::PrintableArea area = preview::PrintableAreaOf(l.result.printer);
+    for (int s = 0; s < 3; ++s) {
+      const preview::Page& sheet = l.sheets[static_cast<std::size_t>(s)];
+      ExpectWholeLinesWithin(
+          type, std::string(kNames[type]) + " sheet " + std::to_string(s + 1), sheet.width,
+          sheet.height, [&sheet](int x, int y) { return sheet.Ink(x, y); }, area, l.result.scale,
+          kLinesOnSheet[type][s], 1);
+    }
+    if (type == kPrinterEpson9) {
+      // Its tallest page, 52 lines of 57 rows (but the last line's gap), into
+      // the 10.5 inches (2268 rows) between the margins.
+      EXPECT_LE(l.result.scale, 2268.0 / (52 * 57 - 10)) << kNames[type];
+      EXPECT_GT(l.result.scale, 0.9 * 2268.0 / (52 * 57 - 10)) << kNames[type];
+    } else {
+      EXPECT_EQ(l.result.scale, 1.0) << kNames[type];
+      const Decoded d = Decode(bytes);
+      ASSERT_EQ(d.pages.size(), 3u) << kNames[type];
+      for (int s = 0; s < 3; ++s) {
+        EXPECT_TRUE(l.sheets[static_cast<std::size_t>(s)].bits ==
+                    d.pages[static_cast<std::size_t>(s)].bits)
+            << kNames[type] << " sheet " << s + 1 << " is not the printer's";
+      }
+    }
+    // Pages 2 and 3 start with their header: the first line of the page's
+    // paper holds its dots (and nothing else), where the printer puts a
+    // sheet's first line across.
+    const LineShape shape = LineShapeOf(type);
+    for (int n = 2; n <= 3; ++n) {
+      const preview::Page& paper = l.pages[static_cast<std::size_t>(n - 1)].paper;
+      const preview::Page want = ExpectedSheet(type, HeaderText(n));
+      int differing = 0;
+      int ink = 0;
+      for (int y = 0; y < shape.rows; ++y) {
+        for (int x = 0; x < want.width; ++x) {
+          ink += want.Ink(x, shape.first_top + y);
+          if (paper.Ink(x, y) != want.Ink(x, shape.first_top + y) && ++differing <= 3) {
+            ADD_FAILURE() << kNames[type] << " page " << n << ": header dot " << x << "," << y
+                          << " is " << (paper.Ink(x, y) ? "extra" : "missing");
+          }
+        }
+      }
+      EXPECT_EQ(differing, 0) << kNames[type] << " page " << n;
+      EXPECT_GT(ink, 1000) << kNames[type];
+    }
   }
 }
 
@@ -234,32 +441,65 @@ TEST_F(Preview, TheProgramWritesAPdfOrSaysWhatIsWrong) {
   std::fclose(f);
   ASSERT_TRUE(std::filesystem::create_directory("pages"));
 
-  auto run = [](const std::string& args, std::string* err) {
-    const std::string command =
-        std::string("'") + PRINT_PREVIEW_BINARY + "' " + args + " 2>stderr.txt >/dev/null";
-    const int status = std::system(command.c_str());
-    *err = FileBytes("stderr.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto run = [](const std::vector<std::string>& args, std::string* err) {
+    const RunResult r = RunProgram(PRINT_PREVIEW_BINARY, args);
+    *err = r.err;
+    return r.exit_code;
   };
   std::string err;
-  EXPECT_EQ(run("PREVIEW2.OUT", &err), 0) << err;
+  EXPECT_EQ(run({"PREVIEW2.OUT"}, &err), 0) << err;
   EXPECT_EQ(FileBytes("PREVIEW2.pdf").substr(0, 5), "%PDF-");
-  EXPECT_EQ(run("PREVIEW2.OUT named.pdf --png pages", &err), 0) << err;
+  EXPECT_EQ(run({"PREVIEW2.OUT", "named.pdf", "--png", "pages"}, &err), 0) << err;
   EXPECT_EQ(FileBytes("named.pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(FileBytes("pages/page-001.png").substr(1, 3), "PNG");
   EXPECT_EQ(FileBytes("pages/page-002.png"), "<missing>");
 
-  EXPECT_EQ(run("CUT.OUT", &err), 1);
+  EXPECT_EQ(run({"CUT.OUT"}, &err), 1);
   EXPECT_EQ(err.rfind("print-preview: CUT.OUT: ", 0), 0u) << err;
   EXPECT_NE(err.find("cut short"), std::string::npos) << err;
   EXPECT_EQ(FileBytes("CUT.pdf"), "<missing>");
   EXPECT_EQ(FileBytes("CUT.pdf.part"), "<missing>");
 
   // A folder, or no file at all, is no print file either.
-  EXPECT_EQ(run("pages", &err), 1);
+  EXPECT_EQ(run({"pages"}, &err), 1);
   EXPECT_EQ(err, "print-preview: pages: a folder, not a print file\n");
-  EXPECT_EQ(run("NONE.OUT", &err), 1);
+  EXPECT_EQ(run({"NONE.OUT"}, &err), 1);
   EXPECT_EQ(err, "print-preview: NONE.OUT: No such file or directory\n");
+}
+
+// The real program on three pages of each printer, its PDF drawn by poppler
+// (pdftoppm) at 100 pixels an inch: three US-letter pages, each page of the
+// print whole within 1/4 inch of the edges, and a PNG for each.
+TEST_F(Preview, ThePdfPrintsEachPageWholeOnItsSheet) {
+  for (int type = 0; type < 3; ++type) {
+    const std::string bytes = PrintFileOf(type, ThreePagesOfLines());
+    const std::string name = "PREVIEW" + std::to_string(type);
+    const std::string pngs = "pngs" + std::to_string(type);
+    ASSERT_TRUE(std::filesystem::create_directory(pngs));
+    const RunResult made =
+        RunProgram(PRINT_PREVIEW_BINARY, {name + ".OUT", name + ".pdf", "--png", pngs});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_NE(made.out.find(std::string(kNames[type]) + ", 3 pages"), std::string::npos)
+        << made.out;
+    EXPECT_EQ(FileBytes(pngs + "/page-003.png").substr(1, 3), "PNG") << kNames[type];
+    EXPECT_EQ(FileBytes(pngs + "/page-004.png"), "<missing>") << kNames[type];
+
+    const RunResult drawn = RunProgram("pdftoppm", {"-r", "100", "-gray", name + ".pdf", name});
+    if (drawn.exit_code == 127) GTEST_SKIP() << "pdftoppm (Debian's poppler-utils) is missing";
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+    const preview::Geometry g = preview::GeometryOf(static_cast<preview::Printer>(type));
+    const double scale = LayOut(bytes).result.scale * 100 / g.dpi_y;  // pixels a row of the grid
+    for (int n = 1; n <= 3; ++n) {
+      const std::string what = std::string(kNames[type]) + " PDF page " + std::to_string(n);
+      const Gray page = ReadPgm(name + "-" + std::to_string(n) + ".pgm");
+      ASSERT_EQ(page.width, 850) << what;
+      ASSERT_EQ(page.height, 1100) << what;
+      ExpectWholeLinesWithin(
+          type, what, page.width, page.height, [&page](int x, int y) { return page.Dark(x, y); },
+          {25, 25, 825, 1075}, scale, kLinesOnSheet[type][n - 1], 2);
+    }
+    EXPECT_FALSE(PathExists(name + "-4.pgm")) << kNames[type];
+  }
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ std::string Shown(std::uint8_t b) {
 // What both decoders share: the input, the position, the sheets handed on.
 class Decoder {
  public:
-  Decoder(const std::uint8_t* bytes, std::size_t size, const PageSink& sink, std::string* error)
-      : bytes_(bytes), size_(size), sink_(sink), error_(error) {}
+  Decoder(const std::uint8_t* bytes, std::size_t size, const PageSink& sink,
+          const ImprintSink& imprints, std::string* error)
+      : bytes_(bytes), size_(size), sink_(sink), imprints_(imprints), error_(error) {}
 
   int pages() const { return pages_; }
 
@@ -84,11 +85,25 @@ class Decoder {
     if (sink_ && !sink_(page, error_)) return false;
     return true;
   }
+  // A bit image `rows` tall from (left, top), on paper `width` dots wide;
+  // `ink_right` the column after its rightmost dot put on the paper (`left`
+  // or less for none).
+  void Report(std::int64_t top, std::int64_t rows, std::int64_t left, std::int64_t ink_right,
+              int width) {
+    if (!imprints_) return;
+    Imprint imprint;
+    imprint.top = top;
+    imprint.bottom = top + rows;
+    imprint.left = left < 0 ? 0 : (left > width ? width : left);
+    imprint.ink_right = ink_right > imprint.left ? ink_right : imprint.left;
+    imprints_(imprint);
+  }
 
   const std::uint8_t* bytes_;
   std::size_t size_;
   std::size_t pos_ = 0;
   const PageSink& sink_;
+  const ImprintSink& imprints_;
   std::string* error_;
   int pages_ = 0;
 };
@@ -245,6 +260,9 @@ class LaserJetDecoder : public Decoder {
   // 300 / resolution units.
   void DrawRow(const std::uint8_t* row, std::size_t count) {
     const int size = 300 / resolution_;
+    const std::int64_t row_left = kLeftOffset + raster_left_;
+    const std::int64_t row_top = kTopMargin + raster_y_;
+    std::int64_t ink_right = 0;
     for (std::size_t i = 0; i < count; ++i) {
       if (row[i] == 0) continue;
       for (int k = 0; k < 8; ++k) {
@@ -258,10 +276,19 @@ class LaserJetDecoder : public Decoder {
             const std::int64_t y = top + dy;
             if (x >= 0 && y >= 0 && x < sheet_.width && y < sheet_.height) {
               sheet_.Set(static_cast<int>(x), static_cast<int>(y));
+              if (x + 1 > ink_right) ink_right = x + 1;
             }
           }
         }
       }
+    }
+    // The row as the sheet holds it: the part of it on the sheet, on the
+    // sheet this one will be when it is ejected.
+    if (row_top < sheet_.height && row_top + size > 0) {
+      const std::int64_t top = row_top < 0 ? 0 : row_top;
+      const std::int64_t bottom = row_top + size > sheet_.height ? sheet_.height : row_top + size;
+      Report(static_cast<std::int64_t>(pages()) * sheet_.height + top, bottom - top, row_left,
+             ink_right, sheet_.width);
     }
     marked_ = true;
     raster_y_ = Clamp(raster_y_ + size);
@@ -284,8 +311,10 @@ class LaserJetDecoder : public Decoder {
 class EpsonDecoder : public Decoder {
  public:
   EpsonDecoder(Printer printer, const std::uint8_t* bytes, std::size_t size, const PageSink& sink,
-               std::string* error)
-      : Decoder(bytes, size, sink, error), printer_(printer), geometry_(GeometryOf(printer)) {
+               const ImprintSink& imprints, std::string* error)
+      : Decoder(bytes, size, sink, imprints, error),
+        printer_(printer),
+        geometry_(GeometryOf(printer)) {
     default_spacing_ = geometry_.dpi_y / 6;  // 1/6 inch
     spacing_ = default_spacing_;
     sheets_[0] = Blank();
@@ -368,6 +397,13 @@ class EpsonDecoder : public Decoder {
     const std::int64_t sheet = y / geometry_.height - sheet_index_;
     if (sheet < 0 || sheet > 1) return;
     sheets_[sheet].Set(static_cast<int>(x), static_cast<int>(y % geometry_.height));
+    if (x + 1 > ink_right_) ink_right_ = x + 1;
+  }
+
+  // A band, 24 rows of the grid tall, at the print position, once its dots
+  // are on the paper.
+  void ReportBand() {
+    Report(y_ + geometry_.dpi_y / 4, 24, x_ + geometry_.dpi_x / 4, ink_right_, geometry_.width);
   }
 
   bool Command(std::size_t start) {
@@ -405,6 +441,7 @@ class EpsonDecoder : public Decoder {
                                     PrinterName(printer_)));
         }
         if (!Data(start, 3 * static_cast<std::size_t>(columns), "ESC * 39")) return false;
+        ink_right_ = 0;
         for (int i = 0; i < columns; ++i) {
           for (int k = 0; k < 3; ++k) {
             const std::uint8_t b = bytes_[pos_ + 3 * i + k];
@@ -413,6 +450,7 @@ class EpsonDecoder : public Decoder {
             }
           }
         }
+        ReportBand();
         pos_ += 3 * static_cast<std::size_t>(columns);
         x_ += columns;
         return true;
@@ -426,6 +464,7 @@ class EpsonDecoder : public Decoder {
         }
         if (!Data(start, static_cast<std::size_t>(columns), "ESC L")) return false;
         // Pins 1/72 inch apart: 3 rows of the 1/216-inch grid, each dot as tall.
+        ink_right_ = 0;
         for (int i = 0; i < columns; ++i) {
           const std::uint8_t b = bytes_[pos_ + i];
           for (int j = 0; j < 8; ++j) {
@@ -433,6 +472,7 @@ class EpsonDecoder : public Decoder {
             for (int dy = 0; dy < 3; ++dy) Dot(x_ + i, y_ + 3 * j + dy);
           }
         }
+        ReportBand();
         pos_ += static_cast<std::size_t>(columns);
         x_ += columns;
         return true;
@@ -449,6 +489,7 @@ class EpsonDecoder : public Decoder {
   std::int64_t x_ = 0;
   std::int64_t y_ = 0;  // rows of the grid from the top of the first sheet
   std::int64_t sheet_index_ = 0;
+  std::int64_t ink_right_ = 0;  // of the band being drawn
   Page sheets_[2];
 };
 
@@ -504,7 +545,7 @@ bool DetectPrinter(const std::uint8_t* bytes, std::size_t size, Printer* printer
 }
 
 bool DecodePrintFile(const std::uint8_t* bytes, std::size_t size, const PageSink& sink,
-                     DecodeResult* result, std::string* error) {
+                     DecodeResult* result, std::string* error, const ImprintSink& imprints) {
   Printer printer = Printer::kLaserJet;
   if (!DetectPrinter(bytes, size, &printer)) {
     *error =
@@ -516,11 +557,11 @@ bool DecodePrintFile(const std::uint8_t* bytes, std::size_t size, const PageSink
   bool ok = false;
   int pages = 0;
   if (printer == Printer::kLaserJet) {
-    LaserJetDecoder decoder(bytes, size, sink, error);
+    LaserJetDecoder decoder(bytes, size, sink, imprints, error);
     ok = decoder.Run();
     pages = decoder.pages();
   } else {
-    EpsonDecoder decoder(printer, bytes, size, sink, error);
+    EpsonDecoder decoder(printer, bytes, size, sink, imprints, error);
     ok = decoder.Run();
     pages = decoder.pages();
   }

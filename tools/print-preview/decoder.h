@@ -31,9 +31,9 @@ enum class Printer { kLaserJet, kEpson24, kEpson9 };
 
 const char* PrinterName(Printer printer);
 
-// One sheet: width x height dots, one bit a dot, rows of (width + 7) / 8
-// bytes, the leftmost dot in the most significant bit. A sheet nothing was
-// printed on holds no bits at all.
+// One sheet (or a stretch of paper): width x height dots, one bit a dot,
+// rows of (width + 7) / 8 bytes, the leftmost dot in the most significant
+// bit. A sheet nothing was printed on holds no bits at all.
 struct Page {
   int width = 0;
   int height = 0;
@@ -61,16 +61,35 @@ bool DetectPrinter(const std::uint8_t* bytes, std::size_t size, Printer* printer
 // decoding (the error text is then the sink's).
 using PageSink = std::function<bool(const Page& page, std::string* error)>;
 
+// A bit image as it landed on the paper: an Epson's band (ESC * 39 or ESC L,
+// an empty one of no columns too) or one LaserJet raster row. Rows count
+// from the top of the first sheet, the sheets laid end to end (the k-th sheet
+// handed on, from 0, starts at row k x height); columns from the paper's left
+// edge. Both are cut to the paper; on the Epsons' continuous paper a band may
+// run on past the foot of a sheet onto the next. A raster row that falls
+// wholly off its sheet left nothing and is not reported.
+struct Imprint {
+  std::int64_t top = 0;
+  std::int64_t bottom = 0;  // the row after its last
+  std::int64_t left = 0;
+  std::int64_t ink_right = 0;  // the column after its rightmost dot; `left` when it has none
+};
+
+// Called with each bit image, in the order printed (down the paper).
+using ImprintSink = std::function<void(const Imprint& imprint)>;
+
 struct DecodeResult {
   Printer printer = Printer::kLaserJet;
   int pages = 0;
 };
 
-// Decodes a whole print file. false with a message (what is wrong and at
-// which byte) for a file that is not a print of the three printers, holds a
+// Decodes a whole print file: the sheets to `sink`, and, when given, every
+// bit image to `imprints`. false with a message (what is wrong and at which
+// byte) for a file that is not a print of the three printers, holds a
 // command they do not know, is damaged or cut short.
 bool DecodePrintFile(const std::uint8_t* bytes, std::size_t size, const PageSink& sink,
-                     DecodeResult* result, std::string* error);
+                     DecodeResult* result, std::string* error,
+                     const ImprintSink& imprints = nullptr);
 
 // At most this many sheets: more is taken for a damaged file.
 constexpr int kMaxPages = 5000;

@@ -1,16 +1,19 @@
 // print-preview FILE.OUT [OUT.pdf] [--png DIR]: the pages of a Tavilu print
 // file (HP LaserJet, Epson 24-pin or 9-pin) as a PDF that prints anywhere,
-// and, with --png, one PNG per page (DIR/page-001.png, ...).
+// each page of the print whole on a US-letter sheet of its own, and, with
+// --png, one PNG per page (DIR/page-001.png, ...).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "decoder.h"
+#include "layout.h"
 #include "output.h"
 
 namespace {
@@ -18,9 +21,10 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: print-preview FILE.OUT [OUT.pdf] [--png DIR]\n"
-               "Draws the pages of a Tavilu print file (HP LaserJet, Epson 24-pin or 9-pin) into\n"
-               "a PDF (FILE.pdf unless named; with --png alone, none) and, with --png, one PNG a\n"
-               "page into DIR.\n");
+               "Draws the pages of a Tavilu print file (HP LaserJet, Epson 24-pin or 9-pin),\n"
+               "each whole on a US-letter sheet of its own (scaled down where a page would not\n"
+               "fit within 1/4 inch of the edges), into a PDF (FILE.pdf unless named; with --png\n"
+               "alone, none) and, with --png, one PNG a page into DIR.\n");
   return 2;
 }
 
@@ -124,27 +128,23 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> pngs;
   int written = 0;
-  auto sink = [&](const preview::Page& page, std::string* sink_error) {
+  auto sink = [&](const preview::PlacedPage& page, std::string* sink_error) {
     ++written;
     if (!pdf_path.empty() && !pdf.AddPage(page, sink_error)) return false;
     if (!png_folder.empty()) {
       char name[32];
       std::snprintf(name, sizeof name, "/page-%03d.png", written);
       pngs.push_back(png_folder + name);
-      if (!preview::WritePng(pngs.back(), page, printer, sink_error)) return false;
+      if (!preview::WritePng(pngs.back(), preview::SheetOf(page, printer), printer, sink_error)) {
+        return false;
+      }
     }
     return true;
   };
-  preview::DecodeResult result;
-  bool ok = preview::DecodePrintFile(bytes.data(), bytes.size(), sink, &result, &error);
+  preview::LayoutResult result;
+  bool ok = preview::LayOutPrintFile(bytes.data(), bytes.size(), sink, &result, &error);
   // A print that ejected no page at all still gives one (blank) page.
-  if (ok && written == 0) {
-    preview::Page blank;
-    const preview::Geometry g = preview::GeometryOf(printer);
-    blank.width = g.width;
-    blank.height = g.height;
-    ok = sink(blank, &error);
-  }
+  if (ok && written == 0) ok = sink(preview::PlacedPage{}, &error);
   if (!pdf_path.empty()) {
     std::string close_error;
     if (!pdf.Close(&close_error) && ok) {
@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s: %s, %d page%s", input.c_str(), preview::PrinterName(printer), written,
               written == 1 ? "" : "s");
+  if (result.scale < 1)
+    std::printf(", scaled to %d%%", static_cast<int>(std::lround(100 * result.scale)));
   if (!pdf_path.empty()) std::printf(" -> %s", pdf_path.c_str());
   if (!png_folder.empty()) std::printf(" -> %s/page-*.png", png_folder.c_str());
   std::printf("\n");

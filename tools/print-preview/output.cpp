@@ -73,8 +73,9 @@ bool PdfWriter::Open(const std::string& path, Printer printer, std::string* erro
   return CairoOk(cairo_status(state_->cr), path, error);
 }
 
-bool PdfWriter::AddPage(const Page& page, std::string* error) {
+bool PdfWriter::AddPage(const PlacedPage& placed, std::string* error) {
   cairo_t* cr = state_->cr;
+  const Page& page = placed.paper;
   if (!page.Blank()) {
     const Geometry g = GeometryOf(state_->printer);
     cairo_surface_t* mask = MaskOf(page);
@@ -84,8 +85,12 @@ bool PdfWriter::AddPage(const Page& page, std::string* error) {
     }
     cairo_save(cr);
     cairo_scale(cr, 72.0 / g.dpi_x, 72.0 / g.dpi_y);
+    cairo_translate(cr, placed.x, placed.y);
+    cairo_scale(cr, placed.scale, placed.scale);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    // Dots stay dots (no smoothing that would spread them past the image's
+    // edges); whatever prints the PDF draws them at its own resolution.
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_mask(cr, pattern);
     cairo_pattern_destroy(pattern);

@@ -1,13 +1,16 @@
 // The pages of print-preview as files: a PDF of US-letter sheets (cairo's PDF
-// surface, each sheet one 1-bit image at the printer's resolution) and one
-// PNG per sheet (black dots on white, a dot per pixel; the 9-pin's dots twice
-// as wide as they are tall on the grid, so that the picture keeps its shape).
+// surface, each sheet one 1-bit image of its page at the printer's
+// resolution, placed and scaled as the layout says, so that no dot of it is
+// lost) and one PNG per sheet (the sheet the layout draws: black dots on
+// white, a dot per pixel; the 9-pin's dots twice as wide as they are tall on
+// the grid, so that the picture keeps its shape).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "decoder.h"
+#include "layout.h"
 
 namespace preview {
 
@@ -18,7 +21,7 @@ class PdfWriter {
   PdfWriter& operator=(const PdfWriter&) = delete;
   // Starts the PDF; false with a message when it cannot be written.
   bool Open(const std::string& path, Printer printer, std::string* error);
-  bool AddPage(const Page& page, std::string* error);
+  bool AddPage(const PlacedPage& page, std::string* error);
   // Finishes the file; false when cairo reports an error.
   bool Close(std::string* error);
   ~PdfWriter();
