@@ -22,7 +22,6 @@ DatasetRepairs LoadRepairs;
 namespace {
 
 // The most entries a table may hold: EntryCount is a signed 16-bit word.
-constexpr int kMaxEntries = 32767;
 
 std::int16_t ReadWord(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
@@ -357,6 +356,20 @@ const char* BackupBlockedBy(const char* path) {
     return nullptr;
   }
   return NotAFile(st.st_mode);
+}
+
+TableGrowth GrowCharTable() {
+  if (Capacity >= kMaxEntries) return TableGrowth::kFull;
+  const int larger = std::min(kMaxEntries, std::max(Capacity * 2, Capacity + kSpareSlots));
+  auto* table = static_cast<CharEntry*>(AllocZeroed(sizeof(CharEntry) * larger));
+  if (table == nullptr) return TableGrowth::kNoMemory;
+  if (CharTable != nullptr) {
+    std::memcpy(table, CharTable, sizeof(CharEntry) * static_cast<std::size_t>(Capacity));
+    Release(CharTable);
+  }
+  CharTable = table;
+  Capacity = larger;
+  return TableGrowth::kGrown;
 }
 
 void ReleaseCharTable() {

@@ -14,6 +14,7 @@ constexpr std::int16_t kFormatVersion = 11;
 constexpr int kStoredEntryBytes = 13;  // an entry's fields before its text line
 constexpr int kMaxTextBytes = 78;      // the longest text line the system writes
 constexpr int kSpareSlots = 100;       // free slots added to a loaded table
+constexpr int kMaxEntries = 32767;     // the most entries EntryCount can count
 
 struct DatasetHeader {
   std::int16_t EntryCount;       // word 0: entries in use
@@ -47,9 +48,18 @@ struct CharEntry {
 };
 
 extern DatasetHeader Header;
-// Slots 0..EntryCount-1 are in use; Capacity stays fixed for the whole run.
+// Slots 0..EntryCount-1 are in use. The table grows (GrowCharTable) as
+// entries are added, up to kMaxEntries: a pointer into it holds only until
+// the next entry is added.
 extern CharEntry* CharTable;
 extern int Capacity;
+
+// Makes the table larger when every slot is in use: twice as many slots (at
+// least kSpareSlots more), up to kMaxEntries, the entries kept. kFull when
+// it already holds kMaxEntries, kNoMemory when the memory for a larger one
+// is not there (the table stays as it was).
+enum class TableGrowth { kGrown, kFull, kNoMemory };
+TableGrowth GrowCharTable();
 
 // The known rule: RightCount > 15 and RightCount - WrongCount > 10.
 bool IsKnown(const CharEntry& entry);

@@ -3,7 +3,24 @@
 #include "data/dataset.h"
 #include "platform/memory.h"
 
-bool TableHasRoom() { return CharTable != nullptr && Header.EntryCount < Capacity; }
+static const char* no_room_message = kTableFullMessage;
+
+bool TableHasRoom() {
+  if (CharTable != nullptr && Header.EntryCount < Capacity) return true;
+  switch (GrowCharTable()) {
+    case TableGrowth::kGrown:
+      return Header.EntryCount < Capacity;
+    case TableGrowth::kFull:
+      no_room_message = kDatasetFullMessage;
+      return false;
+    case TableGrowth::kNoMemory:
+      break;
+  }
+  no_room_message = kTableFullMessage;
+  return false;
+}
+
+const char* NoRoomMessage() { return no_room_message; }
 
 int CompleteNewEntry(const std::uint8_t* code, int reading, int lesson) {
   const int slot = Header.EntryCount;

@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
-// What the learner is told when the table has no free slot left.
+// What the learner is told when no memory is left for a larger table.
 constexpr char kTableFullMessage[] = "NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD";
+// ... and when the table holds the most entries the dataset can count.
+constexpr char kDatasetFullMessage[] =
+    "32767 ENTRIES, THE MOST A DATASET HOLDS: NOTHING MORE CAN BE ADDED";
 
-// Whether slot EntryCount is free for a new entry.
+// Whether slot EntryCount is free for a new entry, the table made larger
+// when it is full (GrowCharTable).
 bool TableHasRoom();
+// Why the last TableHasRoom said no: kTableFullMessage or kDatasetFullMessage.
+const char* NoRoomMessage();
 
 // Completes slot EntryCount as a new entry and counts it (EntryCount + 1):
 // the character's code, the reading, LastRight the low 8 bits of

@@ -138,9 +138,9 @@ static void ChooseItem(int j) {
 
 // The table has no free slot (or no memory for a new text): the message
 // stays on the help row until a key.
-static void RefuseAddition() {
+static void RefuseAddition(const char* message) {
   ClearLineFrom(0, HelpRow);
-  DrawTextAt(5, HelpRow, kTableFullMessage);
+  DrawTextAt(5, HelpRow, message);
   WaitAnyKey();
   DrawEditList();
 }
@@ -150,7 +150,7 @@ static void RefuseAddition() {
 static void AddEntry(bool suggest) {
   const int m = ShownCount();
   if (!TableHasRoom()) {
-    RefuseAddition();
+    RefuseAddition(NoRoomMessage());
     return;
   }
   const int slot = Header.EntryCount;
@@ -162,7 +162,7 @@ static void AddEntry(bool suggest) {
     }
     ClearRowsFrom(1);
   } else if (!SetEntryText(entry, "")) {
-    RefuseAddition();
+    RefuseAddition(kTableFullMessage);
     return;
   }
   CompleteNewEntry(Editor.code, Editor.reading, Header.CurrentLesson);

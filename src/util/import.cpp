@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "data/dataset.h"
@@ -32,7 +34,31 @@ struct ImportCounts {
   int characters = 0;
   int entries = 0;
   int skipped = 0;  // lines that added nothing
+  int already = 0;  // lines equal to an entry already there
 };
+
+// What makes two entries the same for the import: the character, the reading
+// and the text.
+std::string EntryKey(const std::uint8_t* code, int reading, const char* text) {
+  std::string key(reinterpret_cast<const char*>(code), 2);
+  key += static_cast<char>(reading & 0xFF);
+  key += static_cast<char>((reading >> 8) & 0xFF);
+  key += text != nullptr ? text : "";
+  return key;
+}
+
+// The import stops before `line`: the row says where, so that the learner
+// can go on from it, and the help row why.
+void StopAt(const ImportLine& line, const char* why) {
+  char where[80];
+  std::snprintf(where, sizeof where,
+                "Stopped at line %d: it and the lines after it were not added.", line.line_number);
+  ClearRowsFrom(1);
+  DrawTextAt(0, 2, where);
+  ClearLineFrom(0, HelpRow);
+  DrawTextAt(5, HelpRow, why);
+  WaitAnyKey();
+}
 
 // The whole file, or false with the reason shown for 3 seconds. A name that
 // is there but is no file to read (a folder, a FIFO that nothing writes, a
@@ -120,6 +146,12 @@ bool PairInTable(const std::uint8_t* code, int reading) {
 // end (the table full, or no memory for a text).
 bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
   int d = 0;  // display position on row 0
+  const CandidateIndex readings;
+  std::unordered_set<std::string> entries;
+  entries.reserve(static_cast<std::size_t>(Header.EntryCount) * 2);
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    entries.insert(EntryKey(CharTable[i].Code, CharTable[i].Reading, CharTable[i].Text));
+  }
   ImportLine line;
   while (reader.Next(&line)) {
     if (line.problem == ImportProblem::kComment) continue;
@@ -134,14 +166,12 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
       continue;
     }
     if (!TableHasRoom()) {
-      ClearLineFrom(0, HelpRow);
-      DrawTextAt(5, HelpRow, kTableFullMessage);
-      WaitAnyKey();
+      StopAt(line, NoRoomMessage());
       return false;
     }
 
     const std::string text = ImportText(line.rest, line.code);
-    const std::vector<int> candidates = CandidateReadings(line.code);
+    const std::vector<int>& candidates = readings.Of(line.code);
 
     DrawMixedAt(0, 1, text.c_str());
     DrawGlyphAt(d + 8, 0, line.code);
@@ -155,8 +185,22 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
 
     const FilePinyin pinyin = CheckFilePinyin(line.rest);
     int kept = -1;
-    if (pinyin.given && pinyin.bad) {
-      DrawTextAt(0, 2, "Can't find pinyin entry from file in dictionary.");
+    bool bad_pinyin = pinyin.given && pinyin.bad;
+    if (bad_pinyin) {
+      // A neutral tone (no tone mark, 5 or 0) that the dictionary has no line
+      // for is the character's own reading with that syllable.
+      kept = NeutralToneReading(pinyin.text, line.code, candidates);
+      if (kept > 0) {
+        char syllable[16];
+        CopyReadingSyllable(kept, syllable, sizeof syllable);
+        const std::string said = "No " + pinyin.text + " in the dictionary: read as " + syllable +
+                                 ", this character's own reading.";
+        DrawTextAt(0, 2, said.c_str());
+        bad_pinyin = false;
+      } else {
+        kept = -1;
+        DrawTextAt(0, 2, "Can't find pinyin entry from file in dictionary.");
+      }
     } else if (pinyin.reading > 0) {  // the first line stands for no reading
       if (IsCandidate(candidates, pinyin.reading)) {
         kept = pinyin.reading;
@@ -172,7 +216,7 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
     }
 
     int reading = -1;
-    switch (DecideReading(kept, candidates, pinyin.given && pinyin.bad, &reading)) {
+    switch (DecideReading(kept, candidates, bad_pinyin, &reading)) {
       case ReadingDecision::kUse:
         break;
       case ReadingDecision::kChoose:
@@ -193,9 +237,18 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
       continue;
     }
 
+    // A line the dataset holds already (the same character, reading and
+    // text) adds nothing, and is counted apart.
+    if (!entries.insert(EntryKey(line.code, reading, text.c_str())).second) {
+      counts->already++;
+      continue;
+    }
     const bool new_character = !PairInTable(line.code, reading);
     CharEntry& slot = CharTable[Header.EntryCount];
-    if (!SetEntryText(slot, text.c_str())) return false;
+    if (!SetEntryText(slot, text.c_str())) {
+      StopAt(line, kTableFullMessage);
+      return false;
+    }
     slot.FirstSoundAlike = static_cast<std::int16_t>(FirstSoundAlikeOf(text.c_str()));
     CompleteNewEntry(line.code, reading, line.lesson != kNoFileLesson ? line.lesson : lesson);
     counts->entries++;
@@ -257,9 +310,14 @@ void ImportGbFile() {
   }
 
   Header.CharacterCount = static_cast<std::int16_t>(Header.CharacterCount + counts.characters);
-  char message[80];
+  char message[96];
   std::snprintf(message, sizeof message, "%d new characters and %d new phrases added!",
                 counts.characters, counts.entries);
+  if (counts.already > 0) {
+    const std::size_t used = std::strlen(message);
+    std::snprintf(message + used, sizeof message - used, " %d %s there already.", counts.already,
+                  counts.already == 1 ? "was" : "were");
+  }
   DrawMixedAt(0, HelpRow, message);
   WaitAnyKey();
 }

@@ -66,6 +66,26 @@ struct ImportLine {
   int lesson = kNoFileLesson;  // the lesson column of a tab-separated line
 };
 
+// Where the fields of a tab-separated line are: column numbers from 0, -1
+// for a part the file does not hold. Without a header that names them the
+// columns are character, reading, phrase, meaning, lesson; a flashcard file
+// whose "#columns:" header names them ("character" or "Front", "reading",
+// "phrase", "meaning", "lesson") has them where it says; a vocabulary list in
+// the order of a flashcard program's vocabulary cards (character, reading,
+// meaning, phrase, lesson: Tavilu's Mnemosyne export) is told by its lines.
+struct TabColumns {
+  int character = 0;
+  int reading = 1;
+  int phrase = 2;
+  int meaning = 3;
+  int lesson = 4;
+  // The meaning column comes before the phrase, and stands in for what the
+  // program needs there: a meaning that is the phrase again is none, and the
+  // character alone with no phrase is an empty text.
+  bool meaning_first = false;
+  bool named = false;  // from a header: any line with a tab is an entry's
+};
+
 // The lines of an import file, read from memory.
 class ImportReader {
  public:
@@ -80,20 +100,29 @@ class ImportReader {
   bool NextSpan(ImportLine* line, std::size_t* begin, std::size_t* end);
   bool NextGb(ImportLine* line);
   bool NextUtf8(ImportLine* line);
+  // Finds from the lines whether the file's tab-separated lines put the
+  // meaning before the phrase.
+  void FindTabOrder();
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
   int line_number_ = 1;
   ImportEncoding encoding_;
+  TabColumns columns_;
 };
+
+// The columns a "#columns:" header line names (the line without its line
+// end); false when it names no character column.
+bool ColumnsFromHeader(const std::string& header, TabColumns* columns);
 
 // A UTF-8 line (without its line end, leading white space skipped) as the
 // GB2312 line the reader parses: "中 zhōng,中国=China" becomes the character,
-// a blank, zhong1, a comma and the text; a tab-separated line (character,
-// reading, phrase, meaning, lesson, ...) becomes the same with the phrase and
-// "=" and the meaning as its text, and *lesson its lesson column. false when
-// a character of it is not in GB2312.
-bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson);
+// a blank, zhong1, a comma and the text; a tab-separated line becomes the
+// same with the phrase and "=" and the meaning (from the columns given) as
+// its text, and *lesson its lesson column. false when a character of it is
+// not in GB2312.
+bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson,
+                  const TabColumns& columns = TabColumns{});
 
 // What the pinyin part of a line's rest says.
 struct FilePinyin {
@@ -113,6 +142,25 @@ std::string ImportText(const std::string& rest, const std::uint8_t* code);
 // The readings of a character: the dictionary lines that list it at a
 // character boundary, in line order, at most 20.
 std::vector<int> CandidateReadings(const std::uint8_t* code);
+
+// The candidates of every character at once, for a whole file: one pass over
+// the dictionary instead of one a line. Of(code) is CandidateReadings(code).
+class CandidateIndex {
+ public:
+  CandidateIndex();
+  const std::vector<int>& Of(const std::uint8_t* code) const;
+
+ private:
+  std::vector<std::vector<int>> by_code_;  // by the code's place in GB2312
+};
+
+// The character's own reading for a pinyin that names no dictionary line
+// because its tone is the neutral one, written as none, 5 or 0 ("hou" for
+// 候 in 时候 shíhou): of the candidates with the same syllable, the one whose
+// line lists the character earliest (its commonest reading there); -1 when
+// the pinyin has another tone or no candidate has its syllable.
+int NeutralToneReading(const std::string& pinyin, const std::uint8_t* code,
+                       const std::vector<int>& candidates);
 
 enum class ReadingDecision {
   kUse,              // the reading is decided

@@ -3,6 +3,7 @@
 // reading it gets). The screen of the import is import.cpp.
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -181,6 +182,21 @@ std::vector<std::string> SplitTabs(const std::string& s) {
   }
 }
 
+// Whether UTF-8 text holds a Chinese character (a CJK ideograph).
+bool HoldsChinese(const std::string& utf8) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::uint32_t cp = 0;
+    const int n = DecodeUtf8(s + i, utf8.size() - i, &cp);
+    if (n == 0) return false;
+    if ((cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || cp >= 0x20000) {
+      return true;
+    }
+    i += static_cast<std::size_t>(n);
+  }
+  return false;
+}
+
 // A pinyin as the dictionary spells it, or as written when it is none (it
 // is then reported as not in the dictionary).
 std::string PinyinForLine(const std::string& written) {
@@ -331,32 +347,69 @@ std::string ToneMarkPinyin(const char* syllable) {
   return out;
 }
 
-bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson) {
+bool ColumnsFromHeader(const std::string& header, TabColumns* columns) {
+  static const char kPrefix[] = "#columns:";
+  if (header.compare(0, sizeof kPrefix - 1, kPrefix) != 0) return false;
+  TabColumns found;
+  found.character = found.reading = found.phrase = found.meaning = found.lesson = -1;
+  const std::vector<std::string> names = SplitTabs(header.substr(sizeof kPrefix - 1));
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+    std::string name = Trimmed(names[i]);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((name == "character" || name == "front") && found.character < 0) found.character = i;
+    if (name == "reading" && found.reading < 0) found.reading = i;
+    if (name == "phrase" && found.phrase < 0) found.phrase = i;
+    if (name == "meaning" && found.meaning < 0) found.meaning = i;
+    if (name == "lesson" && found.lesson < 0) found.lesson = i;
+  }
+  if (found.character < 0) return false;
+  found.named = true;
+  *columns = found;
+  return true;
+}
+
+bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson,
+                  const TabColumns& columns) {
   *lesson = kNoFileLesson;
   const std::size_t first = FirstUtf8Length(line);
-  std::string character;
-  if (!Utf8ToGb2312(line.substr(0, first), &character)) return false;
   const std::string after = line.substr(first);
-
-  if (!after.empty() && after[0] == '\t' && after.find('\t', 1) != std::string::npos) {
-    // Character, reading, phrase, meaning, lesson, ...: a flashcard file.
-    const std::vector<std::string> fields = SplitTabs(after.substr(1));
-    const std::string pinyin = Trimmed(fields[0]);
-    std::string phrase = fields.size() > 1 ? fields[1] : "";
-    const std::string meaning = fields.size() > 2 ? fields[2] : "";
+  // A flashcard file's line: tab-separated fields where its header names
+  // them, else the character, a tab, the reading, a tab and more.
+  const bool tabbed = columns.named ? line.find('\t') != std::string::npos
+                                    : !after.empty() && after[0] == '\t' &&
+                                          after.find('\t', 1) != std::string::npos;
+  if (tabbed) {
+    const std::vector<std::string> fields = SplitTabs(line);
+    auto field = [&fields](int i) {
+      return i >= 0 && i < static_cast<int>(fields.size()) ? fields[i] : std::string();
+    };
+    const std::string written = Trimmed(field(columns.character));
+    const std::string character_utf8 = written.substr(0, FirstUtf8Length(written));
+    std::string character;
+    if (character_utf8.empty() || !Utf8ToGb2312(character_utf8, &character)) return false;
+    const std::string pinyin = Trimmed(field(columns.reading));
+    std::string phrase = field(columns.phrase);
+    std::string meaning = field(columns.meaning);
+    if (columns.meaning_first) {
+      // What a program that needs a meaning was given in its place.
+      if (meaning == phrase || (phrase.empty() && Trimmed(meaning) == character_utf8)) {
+        meaning.clear();
+      }
+    }
     // A meaning without a phrase keeps its "=", as the export wrote it.
     if (!meaning.empty()) phrase += "=" + meaning;
     std::string text;
     if (!Utf8ToGb2312(phrase, &text)) return false;
     // The lesson column counts only when it is a number: another program's
     // fifth column (tags, a level) leaves the lesson chosen for the file.
-    if (fields.size() > 3 && IsWholeNumber(Trimmed(fields[3]))) {
-      *lesson = FieldNumber(Trimmed(fields[3]).c_str());
-    }
+    const std::string lesson_field = Trimmed(field(columns.lesson));
+    if (IsWholeNumber(lesson_field)) *lesson = FieldNumber(lesson_field.c_str());
     *gb = character + " " + (pinyin.empty() ? "" : PinyinForLine(pinyin)) + "," + text;
     return true;
   }
 
+  std::string character;
+  if (!Utf8ToGb2312(line.substr(0, first), &character)) return false;
   // The character, a separator, the pinyin, a comma, the text.
   if (after.empty()) {
     *gb = character;
@@ -381,6 +434,39 @@ ImportReader::ImportReader(const std::uint8_t* data, std::size_t size) : data_(d
   std::size_t skip = 0;
   encoding_ = DetectImportEncoding(data, size, &skip);
   pos_ = skip;
+  if (encoding_ == ImportEncoding::kUtf8) FindTabOrder();
+}
+
+void ImportReader::FindTabOrder() {
+  std::size_t at = pos_;
+  bool before_entries = true;
+  while (at < size_) {
+    std::size_t end = at;
+    while (end < size_ && data_[end] != '\n') ++end;
+    std::string raw(reinterpret_cast<const char*>(data_ + at), end - at);
+    at = end + 1;
+    while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ')) raw.pop_back();
+    if (raw.empty()) continue;
+    if (raw[0] == '#') {
+      // The header of a flashcard file names its columns before its entries.
+      if (before_entries && ColumnsFromHeader(raw, &columns_)) return;
+      continue;
+    }
+    before_entries = false;
+    // The first line that tells: the column that holds Chinese is the phrase,
+    // the one that holds none the meaning.
+    const std::vector<std::string> fields = SplitTabs(raw);
+    if (fields.size() < 4 || FirstUtf8Length(fields[0]) != fields[0].size()) continue;
+    const bool third = HoldsChinese(fields[2]);
+    const bool fourth = HoldsChinese(fields[3]);
+    if (third == fourth) continue;
+    if (fourth) {
+      columns_.meaning = 2;
+      columns_.phrase = 3;
+      columns_.meaning_first = true;
+    }
+    return;
+  }
 }
 
 bool ImportReader::Next(ImportLine* line) {
@@ -452,7 +538,7 @@ bool ImportReader::NextUtf8(ImportLine* line) {
     return true;
   }
   std::string gb;
-  if (!Utf8LineToGb(raw, &gb, &line->lesson)) {
+  if (!Utf8LineToGb(raw, &gb, &line->lesson, columns_)) {
     line->problem = ImportProblem::kNotInGb2312;
     return true;
   }
@@ -538,6 +624,71 @@ std::vector<int> CandidateReadings(const std::uint8_t* code) {
     if (listed) found.push_back(line);
   }
   return found;
+}
+
+int NeutralToneReading(const std::string& pinyin, const std::uint8_t* code,
+                       const std::vector<int>& candidates) {
+  std::string letters = Trimmed(pinyin);
+  if (!letters.empty() && letters.back() >= '0' && letters.back() <= '9') {
+    if (letters.back() != '5' && letters.back() != '0') return -1;
+    letters.pop_back();
+  }
+  if (letters.empty()) return -1;
+  int best = -1;
+  int best_place = 0;
+  for (const int line : candidates) {
+    const char* entry = PinyinTable[line];
+    const std::size_t length = letters.size();
+    // The line's syllable is these letters and one tone digit.
+    if (std::strncmp(entry, letters.c_str(), length) != 0 || entry[length] < '1' ||
+        entry[length] > '5' || entry[length + 1] != '\t') {
+      continue;
+    }
+    int place = 0;
+    int found = -1;
+    ForEachMixedChar(entry + length + 2, [&](int i, int n) {
+      if (n == 2 && SameCode(reinterpret_cast<const std::uint8_t*>(entry + length + 2 + i), code)) {
+        found = place;
+        return false;
+      }
+      ++place;
+      return true;
+    });
+    if (found >= 0 && (best < 0 || found < best_place)) {
+      best = line;
+      best_place = found;
+    }
+  }
+  return best;
+}
+
+// A GB2312 code's place among all codes (both bytes 0xA1..0xFE), -1 for none.
+static int GbPlace(const std::uint8_t* c) {
+  if (c[0] < 0xA1 || c[0] > 0xFE || c[1] < 0xA1 || c[1] > 0xFE) return -1;
+  return (c[0] - 0xA1) * 94 + (c[1] - 0xA1);
+}
+
+CandidateIndex::CandidateIndex() : by_code_(94 * 94) {
+  for (int line = 0; line < PinyinLineCount; ++line) {
+    const char* text = PinyinTable[line];
+    ForEachMixedChar(text, [&](int i, int n) {
+      const int place = n == 2 ? GbPlace(reinterpret_cast<const std::uint8_t*>(text + i)) : -1;
+      if (place < 0) return true;
+      // A character listed twice on a line is one candidate.
+      std::vector<int>& lines = by_code_[static_cast<std::size_t>(place)];
+      if ((lines.empty() || lines.back() != line) &&
+          static_cast<int>(lines.size()) < kMaxCandidates) {
+        lines.push_back(line);
+      }
+      return true;
+    });
+  }
+}
+
+const std::vector<int>& CandidateIndex::Of(const std::uint8_t* code) const {
+  static const std::vector<int> kNone;
+  const int place = GbPlace(code);
+  return place < 0 ? kNone : by_code_[static_cast<std::size_t>(place)];
 }
 
 ReadingDecision DecideReading(int kept, const std::vector<int>& candidates, bool bad_pinyin,

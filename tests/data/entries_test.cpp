@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
 #include "fixtures/tables.h"
+#include "platform/memory.h"
 
 class EntriesTest : public ::testing::Test {
  protected:
@@ -38,7 +39,40 @@ TEST_F(EntriesTest, ANewEntryTakesTheNextSlotWithItsStartingNumbers) {
   EXPECT_EQ(e.WrongCount, 1);
   EXPECT_EQ(e.Lesson, 7);
   EXPECT_STREQ(e.Text, "__=good");
-  EXPECT_FALSE(TableHasRoom()) << "Capacity reached";
+}
+
+// A full table grows as entries are added: twice as large, at least 100 more
+// slots, the entries kept; up to the 32767 entries a dataset counts, and only
+// while there is memory for the larger table.
+TEST_F(EntriesTest, AFullTableGrowsUpToTheDatasetsLimitWhileMemoryLasts) {
+  BuildCharTable({{"\xB4\xF3", "da4", "__=big", 3, 2, 5, 9}}, 0);
+  ASSERT_EQ(Capacity, 1);
+  ASSERT_TRUE(TableHasRoom());
+  EXPECT_EQ(Capacity, 101);
+  EXPECT_STREQ(CharTable[0].Text, "__=big");
+  EXPECT_EQ(CharTable[0].Lesson, 5);
+  EXPECT_EQ(CharTable[0].LastRight, 9);
+  const std::uint8_t hao[] = {0xBA, 0xC3};
+  while (Header.EntryCount < kMaxEntries) {
+    ASSERT_TRUE(TableHasRoom()) << Header.EntryCount;
+    ASSERT_TRUE(SetEntryText(CharTable[Header.EntryCount], "__"));
+    CompleteNewEntry(hao, 1, 1);
+  }
+  EXPECT_EQ(Capacity, kMaxEntries);
+  EXPECT_FALSE(TableHasRoom());
+  EXPECT_STREQ(NoRoomMessage(), kDatasetFullMessage);
+  EXPECT_STREQ(CharTable[0].Text, "__=big");
+  EXPECT_STREQ(CharTable[kMaxEntries - 1].Text, "__");
+
+  // No memory for a larger table: it stays as it was.
+  const std::size_t free = FreeMemory();
+  BuildCharTable({{"\xB4\xF3", "da4", "__=big"}}, 0);
+  SetMemoryLimit(sizeof(CharEntry) * 50);
+  EXPECT_FALSE(TableHasRoom());
+  EXPECT_STREQ(NoRoomMessage(), kTableFullMessage);
+  EXPECT_EQ(Capacity, 1);
+  EXPECT_STREQ(CharTable[0].Text, "__=big");
+  SetMemoryLimit(free);
 }
 
 TEST_F(EntriesTest, DeletingMovesTheLastEntryIntoTheSlot) {

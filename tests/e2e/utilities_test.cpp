@@ -374,27 +374,121 @@ TEST_F(UtilitiesEndToEnd, AMissingOrBinaryFileAddsNothing) {
   }
 }
 
-TEST_F(UtilitiesEndToEnd, AFullTableStopsTheImportAndKeepsWhatWasAdded) {
-  // A loaded table has room for 100 more entries.
-  const std::vector<Row> rows = SpreadRows(30);
+// `count` entries over the dictionary's readings (the first character of each
+// line), of texts "__=n0", "__=n1", ...
+std::vector<Row> ManyRows(int count) {
+  std::vector<Row> rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int line = 1 + i % (PinyinLineCount - 1);
+    rows.push_back(
+        {std::string(ReadingCharacters(line), 2), line, 1 + i % 15, "__=n" + std::to_string(i)});
+  }
+  return rows;
+}
+
+// The table grows as the list is read, up to the 32767 entries a dataset
+// holds; there the import stops and says at which line, so that the learner
+// can go on from it.
+TEST_F(UtilitiesEndToEnd, TheImportStopsAtTheDatasetsLimitAndSaysAtWhichLine) {
+  const std::vector<Row> rows = ManyRows(32760);
   WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes(rows));
   std::string list;
-  for (int i = 0; i < 103; ++i) list += "\xB9\xFA guo2,n" + std::to_string(i) + "\n";
+  for (int i = 0; i < 10; ++i) list += "\xB9\xFA guo2,m" + std::to_string(i) + "\n";
   WriteWholeFile(dir_.File("many.gb"), list);
   const RunResult run = Run("83many<Enter><Enter><shot full>x<shot done>x99");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> full = Shot("full");
-  EXPECT_EQ(full[27], "     NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD");
-  // 24 characters a row: the row was cleared after the 96th.
-  std::string row0 = "Adding: ";
-  for (int i = 0; i < 4; ++i) row0 += "\xE5\x9B\xBD,";
-  EXPECT_EQ(full[0], row0);
-  EXPECT_EQ(full[1], "n99");
-  EXPECT_EQ(Shot("done")[27], "1 new characters and 100 new phrases added!");
+  EXPECT_EQ(full[2], "Stopped at line 8: it and the lines after it were not added.");
+  EXPECT_EQ(full[27], "     32767 ENTRIES, THE MOST A DATASET HOLDS: NOTHING MORE CAN BE ADDED");
+  EXPECT_NE(Shot("done")[27].find(" and 7 new phrases added!"), std::string::npos)
+      << Shot("done")[27];
   const std::vector<Row> saved = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
-  ASSERT_EQ(saved.size(), rows.size() + 100);
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(saved[i].text, rows[i].text) << i;
-  EXPECT_EQ(saved.back().text, "n99");
+  ASSERT_EQ(saved.size(), 32767u);
+  EXPECT_EQ(saved.back().text, "m6");
+}
+
+// A list far longer than the 100 free slots a loaded table once had is read
+// in one run; read again, every line is one the dataset holds already, and
+// the count says so.
+TEST_F(UtilitiesEndToEnd, ALongListIsReadInOneRunAndAgainAddsNothing) {
+  const std::vector<Row> rows = SpreadRows(30);
+  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes(rows));
+  std::string list;
+  for (int i = 0; i < 1000; ++i) list += "\xE5\x9B\xBD gu\xC3\xB3,m" + std::to_string(i) + "=x\n";
+  WriteWholeFile(dir_.File("list.txt"), list);
+  const std::string keys = "83list.txt<Enter><Enter><shot done>x99";
+  RunResult run = Run(keys);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(Shot("done")[27].find(" and 1000 new phrases added!"), std::string::npos)
+      << Shot("done")[27];
+  run = Run(keys);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Shot("done")[27], "0 new characters and 0 new phrases added! 1000 were there already.");
+  EXPECT_EQ(SavedRows(ReadWholeFile(dir_.File("MINE.DAT"))).size(), rows.size() + 1000);
+}
+
+// A syllable written without a tone mark is the neutral tone; where the
+// dictionary has no line for it, the character's own reading with that
+// syllable is taken, and the import says so.
+TEST_F(UtilitiesEndToEnd, ANeutralToneThatTheDictionaryLacksTakesTheCharactersReading) {
+  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes({}));
+  // 候 hou in 时候, 来 lai in 起来, 子 zi in 孩子, 的 de (de5 is a line).
+  WriteWholeFile(dir_.File("neutral.txt"),
+                 "\xE7\x9A\x84 de,\xE7\x9A\x84=of\n"
+                 "\xE5\x80\x99 hou,\xE6\x97\xB6\xE5\x80\x99=time\n"
+                 "\xE6\x9D\xA5 lai,\xE8\xB5\xB7\xE6\x9D\xA5=to get up\n"
+                 "\xE5\xAD\x90 zi,\xE5\xAD\xA9\xE5\xAD\x90=child\n");
+  const RunResult run = Run("83neutral.txt<Enter><Enter><shot done>x99");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> done = Shot("done");
+  EXPECT_EQ(done[2], "No zi5 in the dictionary: read as zi3, this character's own reading.");
+  EXPECT_EQ(done[27], "4 new characters and 4 new phrases added!");
+  const std::vector<Row> saved = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
+  ASSERT_EQ(saved.size(), 4u);
+  const char* readings[] = {"de5", "hou4", "lai2", "zi3"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(saved[i].reading, FindSyllable((std::string(readings[i]) + "\t").c_str()))
+        << readings[i];
+  }
+  EXPECT_EQ(saved[1].text, "\xCA\xB1__=time");  // 时__
+}
+
+// The editor adds entries past the 100 free slots a loaded table once had.
+TEST_F(UtilitiesEndToEnd, TheEditorAddsMoreThanAHundredEntries) {
+  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes({}));
+  std::string keys = "1hao30";
+  for (int i = 0; i < 120; ++i) keys += "<F1>=x<Enter>";
+  const RunResult run = Run(keys + "<Esc><Esc>9");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<Row> saved = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
+  ASSERT_EQ(saved.size(), 120u);
+  EXPECT_EQ(saved.back().text, "=x");
+}
+
+// A dataset of the most entries it can hold: loaded, quizzed by percentage
+// (the whole table ordered), listed, and saved; loaded and saved again, the
+// file comes back byte for byte.
+TEST_F(UtilitiesEndToEnd, AFullSizeDatasetIsQuizzedListedAndSaved) {
+  const std::vector<Row> rows = ManyRows(32767);
+  WriteWholeFile(dir_.File("MINE.DAT"), DatasetBytes(rows));
+  std::string answers;
+  for (int i = 0; i < 30; ++i) answers += "<Enter>";  // wrong three times, ten questions
+  RunResult run = Run("3" + answers + "<shot menu>8ly<Enter><Enter><shot list>N<shot back>99");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(JoinRows(Shot("menu")).find("Words: 32767"), std::string::npos);
+  EXPECT_NE(Shot("list")[1].find("__=n"), std::string::npos) << JoinRows(Shot("list"));
+  const std::string saved = ReadWholeFile(dir_.File("MINE.DAT"));
+  const DatasetContents contents = ParseDatasetBytes(saved);
+  ASSERT_EQ(contents.entries.size(), 32767u);
+  EXPECT_EQ(contents.header[2], 1) << "one quiz";
+  int wrong_answers = 0;
+  for (const EntrySpec& e : contents.entries) wrong_answers += e.wrong - 1;
+  EXPECT_EQ(wrong_answers, 30);
+
+  run = Run("9");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(ReadWholeFile(dir_.File("MINE.DAT")) == saved);
 }
 
 TEST_F(UtilitiesEndToEnd, AQuitDuringAnImportSavesWhatWasAddedWithItsCounts) {

@@ -421,9 +421,12 @@ TEST_F(EditorTest, EveryEntryOfACharacterWithMoreThanAHundredIsReachable) {
   EXPECT_EQ(CharTable[152].Text, nullptr);
 }
 
+// A full table with no memory left for a larger one refuses a new entry.
 TEST_F(EditorTest, AFullTableRefusesToAdd) {
   MakeTable({{HAO, "hao3", "__=a"}}, 0);
   Header.CharacterCount = 1;
+  const std::size_t free = FreeMemory();
+  SetMemoryLimit(64);
   const std::vector<std::string> rows = ScreenAfter(kHao + kF1);
   EXPECT_EQ(rows[27], "     NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD");
   // The key after the message only dismisses it.
@@ -431,6 +434,7 @@ TEST_F(EditorTest, AFullTableRefusesToAdd) {
   EXPECT_EQ(Header.EntryCount, 1);
   EXPECT_EQ(Header.CharacterCount, 1);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"__=a"}));
+  SetMemoryLimit(free);
 }
 
 TEST_F(EditorTest, KeysWithoutAMeaningInTheListGoBackToThePrompt) {

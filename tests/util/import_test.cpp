@@ -10,6 +10,7 @@
 
 #include "data/pinyin_dictionary.h"
 #include "fixtures/tables.h"
+#include "support/pinyin_keys.h"
 
 namespace {
 
@@ -234,6 +235,126 @@ TEST_F(Import, Utf8LinesBecomeGbLines) {
     EXPECT_EQ(gb, c.gb) << c.name;
     EXPECT_EQ(lesson, c.lesson) << c.name;
   }
+}
+
+// The columns of a flashcard file: where its header names them, and in the
+// order of the vocabulary cards of a program that needs a meaning (the
+// meaning before the phrase, and standing in for a missing one).
+TEST_F(Import, TabSeparatedLinesTakeTheirColumnsFromTheFile) {
+  TabColumns named;
+  ASSERT_TRUE(ColumnsFromHeader(
+      "#columns:guid\tFront\tBack\treading\tphrase\tmeaning\tlesson\tright\twrong\ttags", &named));
+  EXPECT_EQ(named.character, 1);
+  EXPECT_EQ(named.meaning, 5);
+  TabColumns none;
+  EXPECT_FALSE(ColumnsFromHeader("#columns:guid\tBack", &none)) << "no character column";
+  EXPECT_FALSE(ColumnsFromHeader("#separator:tab", &none));
+  TabColumns meaning_first;
+  meaning_first.meaning = 2;
+  meaning_first.phrase = 3;
+  meaning_first.meaning_first = true;
+
+  const struct {
+    const char* name;
+    const TabColumns* columns;
+    std::string line;
+    std::string gb;
+    int lesson;
+  } cases[] = {
+      {"named columns", &named,
+       "tavilu-1\t" + kZhongU + "\tzh\xC5\x8Dng<br>x\tzh\xC5\x8Dng\t" + kZhongU + kGuoU +
+           "\tChina\t7\t3\t1\tlesson::7 tavilu",
+       kZhong + " zhong1," + kZhong + kGuo + "=China", 7},
+      {"named columns, no meaning", &named,
+       "g\t" + kZhongU + "\tb\tzhong1\t" + kZhongU + kGuoU + "\t\t2\t0\t1\tt",
+       kZhong + " zhong1," + kZhong + kGuo, 2},
+      {"meaning first", &meaning_first,
+       kZhongU + "\tzh\xC5\x8Dng\tChina\t" + kZhongU + kGuoU + "\t4",
+       kZhong + " zhong1," + kZhong + kGuo + "=China", 4},
+      {"meaning first, a meaning alone", &meaning_first, kZhongU + "\tzhong1\tmiddle\t\t1",
+       kZhong + " zhong1,=middle", 1},
+      {"meaning first, the phrase again for no meaning", &meaning_first,
+       kZhongU + "\tzhong1\t" + kZhongU + kGuoU + "\t" + kZhongU + kGuoU + "\t1",
+       kZhong + " zhong1," + kZhong + kGuo, 1},
+      {"meaning first, the character for an empty text", &meaning_first,
+       kZhongU + "\tzhong1\t" + kZhongU + "\t\t1", kZhong + " zhong1,", 1},
+  };
+  for (const auto& c : cases) {
+    std::string gb;
+    int lesson = 0;
+    ASSERT_TRUE(Utf8LineToGb(c.line, &gb, &lesson, *c.columns)) << c.name;
+    EXPECT_EQ(gb, c.gb) << c.name;
+    EXPECT_EQ(lesson, c.lesson) << c.name;
+  }
+
+  // A file tells its order by its first line whose phrase holds Chinese and
+  // whose meaning does not; a header that names the columns decides alone.
+  const std::string vocabulary = kZhongU + "\tzhong1\tmiddle\t\t1\n" +  // tells nothing
+                                 kGuoU + "\tguo2\tcountry\t" + kGuoU + kZhongU + "\t1\n";
+  const std::vector<ImportLine> lines = ReadAll(vocabulary);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rest, " zhong1,=middle");
+  EXPECT_EQ(lines[1].rest, " guo2," + kGuo + kZhong + "=country");
+  const std::string headed =
+      "#separator:tab\n#columns:reading\tcharacter\tmeaning\n"
+      "zhong1\t" +
+      kZhongU + "\tmiddle\n";
+  const std::vector<ImportLine> headed_lines = ReadAll(headed);
+  ASSERT_EQ(headed_lines.size(), 3u);
+  EXPECT_EQ(headed_lines[2].code[0], static_cast<std::uint8_t>(kZhong[0]));
+  EXPECT_EQ(headed_lines[2].rest, " zhong1,=middle");
+}
+
+// A syllable without its tone, or with 5 or 0, that the dictionary has no
+// line for: the character's own reading with that syllable, its commonest.
+TEST_F(Import, ANeutralToneTakesTheCharactersOwnReading) {
+  const std::string kHou = "\xBA\xF2";  // 候
+  ReleasePinyinDictionary();
+  LoadPinyinLines(
+      {"hao3\t" + kHao, "hao4\t" + kHao, "hou2\t" + kGuo + kHou, "hou4\t" + kHou + kGuo});
+  const struct {
+    const char* pinyin;
+    std::string code;
+    const char* reading;  // nullptr: none
+  } cases[] = {
+      {"hou", kHou, "hou4"},    // listed first on hou4, second on hou2
+      {"hou5", kHou, "hou4"},   //
+      {"hou0", kHou, "hou4"},   //
+      {"hou", kGuo, "hou2"},    // the other way round
+      {"hao", kHao, "hao3"},    // first on both: the first line
+      {"hou4", kHou, nullptr},  // a tone of its own is no neutral tone
+      {"ma", kHou, nullptr},    // no reading with that syllable
+      {"ho", kHou, nullptr},    // a syllable that begins another
+  };
+  for (const auto& c : cases) {
+    const std::vector<int> candidates = CandidateReadings(Code(c.code));
+    const int got = NeutralToneReading(c.pinyin, Code(c.code), candidates);
+    if (c.reading == nullptr) {
+      EXPECT_EQ(got, -1) << c.pinyin;
+    } else {
+      EXPECT_EQ(got, FindSyllable((std::string(c.reading) + "\t").c_str())) << c.pinyin;
+    }
+  }
+}
+
+// The import's index of every character's readings gives what the search of
+// the dictionary for one character gives, on the real dictionary (characters
+// on several lines, and on more than the 20 lines a search takes).
+class RealDictionary : public RealPinyinTest {};
+
+TEST_F(RealDictionary, TheCandidateIndexIsTheSearchForEveryCharacter) {
+  const CandidateIndex index;
+  int listed = 0;
+  for (int row = 0xA1; row <= 0xFE; ++row) {
+    for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+      const std::uint8_t code[2] = {static_cast<std::uint8_t>(row),
+                                    static_cast<std::uint8_t>(cell)};
+      const std::vector<int> searched = CandidateReadings(code);
+      ASSERT_EQ(index.Of(code), searched) << row << " " << cell;
+      listed += searched.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GT(listed, 6000);
 }
 
 TEST_F(Import, Utf8FileGivesTheSameLinesAsGb) {
