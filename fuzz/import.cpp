@@ -1,10 +1,13 @@
 // An import file (Utilities item 3), GB2312 or UTF-8: ImportReader over any
 // bytes, then what the import makes of each line: the file's pinyin, the text
-// with "__", the candidate readings. Every line taken is a character the
-// fonts hold with a rest of at most 159 bytes; every text fits the dataset's
-// text line and is whole characters; every reading is a line of the table.
+// with "__", the candidate readings (the one-pass index giving the same), a
+// neutral tone's reading (one of the candidates). Every line taken is a
+// character the fonts hold with a rest of at most 159 bytes; every text fits
+// the dataset's text line and is whole characters; every reading is a line of
+// the table.
 #include "util/import.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@ TAVILU_FUZZ_TARGET(import) {
   FUZZ_CHECK(LoadPinyinDictionary(dictionary) == 0);
   CloseFile(dictionary);
 
+  const CandidateIndex index;
   ImportReader reader(data, size);
   ImportLine line;
   int previous_line = 0;
@@ -70,6 +74,11 @@ TAVILU_FUZZ_TARGET(import) {
     const std::vector<int> candidates = CandidateReadings(line.code);
     FUZZ_CHECK(candidates.size() <= 20);
     for (int c : candidates) FUZZ_CHECK(c >= 0 && c < PinyinLineCount);
+    FUZZ_CHECK(index.Of(line.code) == candidates);
+    // A neutral tone's reading is one of the character's own.
+    const int neutral = NeutralToneReading(pinyin.text, line.code, candidates);
+    FUZZ_CHECK(neutral == -1 ||
+               std::find(candidates.begin(), candidates.end(), neutral) != candidates.end());
     int reading = -1;
     const int kept = pinyin.reading;
     const ReadingDecision decision = DecideReading(kept, candidates, pinyin.bad, &reading);
