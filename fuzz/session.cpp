@@ -130,7 +130,7 @@ TAVILU_FUZZ_TARGET(session) {
   FUZZ_CHECK(started.ok);
   // The header lines, then one line an entry.
   FUZZ_CHECK(IsUtf8(exported));
-  FUZZ_CHECK(std::count(exported.begin(), exported.end(), '\n') == 3 + Header.EntryCount);
+  FUZZ_CHECK(std::count(exported.begin(), exported.end(), '\n') == 7 + Header.EntryCount);
   ClearQueuedKeys();
   QueueKeys(reinterpret_cast<const char*>(keys.data()), static_cast<int>(keys.size()));
   try {

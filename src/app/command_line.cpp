@@ -6,15 +6,25 @@ const char kUsageMessage[] =
     "Usage: tavilu [-q[2-6]] [-n[1-9]] <dataset name>\n\r"
     "Enter unused name to start new dataset\n\r";
 
-const char kExportUsageMessage[] = "Usage: tavilu --export FILE <dataset name>\n";
+const char kExportUsageMessage[] =
+    "Usage: tavilu --export FILE [--format anki|mnemosyne] <dataset name>\n";
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine result;
   if (argc >= 2 && std::strcmp(argv[1], "--export") == 0) {
     result.export_asked = true;
-    if (argc != 4 || argv[2][0] == '\0' || argv[3][0] == '\0') return result;
+    // --export FILE NAME, or --export FILE --format F NAME. "--format" is
+    // never taken for a file or a dataset (its value is missing then); a file
+    // of that name is ./--format.
+    const bool format_named = argc == 6 && std::strcmp(argv[3], "--format") == 0;
+    if (argc != 4 && !format_named) return result;
+    if (format_named && !ExportFormatNamed(argv[4], &result.export_format)) return result;
+    const char* name = argv[argc - 1];
+    for (const char* given : {argv[2], name}) {
+      if (given[0] == '\0' || std::strcmp(given, "--format") == 0) return result;
+    }
     result.export_file = argv[2];
-    result.name = argv[3];
+    result.name = name;
     result.valid = true;
     return result;
   }

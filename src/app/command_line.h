@@ -1,9 +1,12 @@
 // The command line: [-q[2-6]] [-n[1-9]] <dataset name>, or
-// --export FILE <dataset name>. Options come first, the name last: anything
-// after the name (a second name, an option) is not valid.
+// --export FILE [--format anki|mnemosyne] <dataset name>. Options come first,
+// the name last: anything after the name (a second name, an option) is not
+// valid.
 #pragma once
 
 #include <string>
+
+#include "util/export.h"
 
 struct CommandLine {
   bool valid = false;      // false: show the usage message
@@ -11,11 +14,14 @@ struct CommandLine {
   int quiz_mode = 6;       // 2..6
   int quiz_count = 1;      // 1..9
   std::string name;        // the dataset name as given
-  // --export FILE NAME: the dataset is written to FILE as flashcard text and
-  // the run ends; export_file is empty otherwise. Without both names the
-  // command is not valid and kExportUsageMessage is shown.
+  // --export FILE [--format F] NAME: the dataset is written to FILE as
+  // flashcard text in the format F (anki when none is named) and the run
+  // ends; export_file is empty otherwise. Without both names, or with a
+  // format of another name or none after --format, the command is not valid
+  // and kExportUsageMessage is shown.
   bool export_asked = false;
   std::string export_file;
+  ExportFormat export_format = ExportFormat::kAnki;
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   }
 
   if (command.export_asked) {
-    const int status = RunExport(command.export_file, DatasetFileName(command.name));
+    const int status =
+        RunExport(command.export_file, DatasetFileName(command.name), command.export_format);
     StopPlatform();
     return status;
   }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
@@ -20,11 +21,6 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "util/import.h"
-
-const char kExportHeader[] =
-    "#separator:tab\n"
-    "#html:false\n"
-    "#columns:character\treading\tphrase\tmeaning\tlesson\tright\twrong\n";
 
 namespace {
 
@@ -62,8 +58,8 @@ std::string FieldUtf8(const std::string& gb) {
   return utf8;
 }
 
-// A field holding '"' is quoted, as flashcard programs read tab-separated
-// text: in '"', with "" for each '"'.
+// A field holding '"' is quoted, as Anki reads its text files (and
+// spreadsheets write them): in '"', with "" for each '"'.
 std::string Quoted(const std::string& field) {
   if (field.find('"') == std::string::npos) return field;
   std::string quoted = "\"";
@@ -71,27 +67,181 @@ std::string Quoted(const std::string& field) {
   return quoted + "\"";
 }
 
-}  // namespace
-
-std::string ExportLine(const CharEntry& entry) {
-  const std::string character =
-      FieldUtf8(std::string(reinterpret_cast<const char*>(entry.Code), 2));
-  char syllable[16];
-  CopyReadingSyllable(entry.Reading, syllable, sizeof syllable);
-  const std::string shown = ShownText(entry);
-  const std::size_t equals = shown.find('=');
-  const std::string phrase = shown.substr(0, equals);
-  const std::string meaning = equals == std::string::npos ? "" : shown.substr(equals + 1);
-  return character + "\t" + ToneMarkPinyin(syllable) + "\t" + Quoted(FieldUtf8(phrase)) + "\t" +
-         Quoted(FieldUtf8(meaning)) + "\t" + std::to_string(entry.Lesson) + "\t" +
-         std::to_string(entry.RightCount) + "\t" + std::to_string(entry.WrongCount);
+// Text for an HTML field: &, < and > as entities.
+std::string HtmlEscaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
 }
 
-std::string ExportText() {
-  std::string text = kExportHeader;
-  for (int i = 0; i < Header.EntryCount; ++i) text += ExportLine(CharTable[i]) + "\n";
+// An entry's parts as UTF-8: the character, the reading in tone marks, and the
+// phrase (the character in place of "__") and the meaning, the text before
+// and after its first "=" (no "=": the text is the phrase, without a meaning).
+struct EntryFields {
+  std::string character;
+  std::string reading;
+  std::string phrase;
+  std::string meaning;
+};
+
+EntryFields FieldsOf(const CharEntry& entry) {
+  EntryFields fields;
+  fields.character = FieldUtf8(std::string(reinterpret_cast<const char*>(entry.Code), 2));
+  char syllable[16];
+  CopyReadingSyllable(entry.Reading, syllable, sizeof syllable);
+  fields.reading = ToneMarkPinyin(syllable);
+  const std::string shown = ShownText(entry);
+  const std::size_t equals = shown.find('=');
+  fields.phrase = FieldUtf8(shown.substr(0, equals));
+  if (equals != std::string::npos) fields.meaning = FieldUtf8(shown.substr(equals + 1));
+  return fields;
+}
+
+// What makes two entries the same note: the code, the reading and the text.
+std::string EntryKey(const CharEntry& entry) {
+  std::string key(reinterpret_cast<const char*>(entry.Code), 2);
+  key += static_cast<char>(entry.Reading & 0xFF);
+  key += static_cast<char>((entry.Reading >> 8) & 0xFF);
+  if (entry.Text != nullptr) key += entry.Text;
+  return key;
+}
+
+// The whole of `text` valid UTF-8: each byte of a sequence that is none
+// becomes '?'.
+std::string ValidUtf8(const std::string& text) {
+  std::string valid;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    if (length > 1 && i + length <= text.size() &&
+        IsMultibyteUtf8(reinterpret_cast<const std::uint8_t*>(text.data() + i), length)) {
+      valid.append(text, i, length);
+      i += length;
+    } else if (length == 1) {
+      valid += text[i++];
+    } else {
+      valid += '?';
+      ++i;
+    }
+  }
+  return valid;
+}
+
+}  // namespace
+
+bool ExportFormatNamed(const std::string& name, ExportFormat* format) {
+  if (name == "anki") {
+    *format = ExportFormat::kAnki;
+  } else if (name == "mnemosyne") {
+    *format = ExportFormat::kMnemosyne;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string DeckName(const std::string& dataset_file) {
+  std::string name = dataset_file.substr(dataset_file.rfind('/') + 1);
+  constexpr char kDat[] = ".DAT";
+  constexpr std::size_t kDatLength = sizeof kDat - 1;
+  if (name.size() >= kDatLength && name.compare(name.size() - kDatLength, kDatLength, kDat) == 0) {
+    name.resize(name.size() - kDatLength);
+  }
+  for (char& c : name) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) c = ' ';
+  }
+  return ValidUtf8(name);
+}
+
+std::string AnkiHeader(const std::string& deck) {
+  return "#separator:tab\n"
+         "#html:true\n"
+         "#notetype:Basic\n"
+         "#deck:" +
+         deck +
+         "\n"
+         "#guid column:1\n"
+         "#tags column:10\n"
+         "#columns:guid\tFront\tBack\treading\tphrase\tmeaning\tlesson\tright\twrong\ttags\n";
+}
+
+std::string EntryGuid(const CharEntry& entry, int repeat) {
+  std::string bytes = EntryKey(entry);
+  // A text holds no NUL: the NUL keeps the count apart from the text.
+  if (repeat > 0) bytes += '\0' + std::to_string(repeat);
+  std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
+  for (char c : bytes) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 1099511628211ULL;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string("tavilu-") + hex;
+}
+
+std::string AnkiLine(const CharEntry& entry, int repeat) {
+  const EntryFields f = FieldsOf(entry);
+  std::string back;
+  for (const std::string* part : {&f.reading, &f.phrase, &f.meaning}) {
+    if (part->empty()) continue;
+    if (!back.empty()) back += "<br>";
+    back += HtmlEscaped(*part);
+  }
+  const std::string lesson = std::to_string(entry.Lesson);
+  return EntryGuid(entry, repeat) + "\t" + Quoted(f.character) + "\t" + Quoted(back) + "\t" +
+         Quoted(f.reading) + "\t" + Quoted(f.phrase) + "\t" + Quoted(f.meaning) + "\t" + lesson +
+         "\t" + std::to_string(entry.RightCount) + "\t" + std::to_string(entry.WrongCount) +
+         "\tlesson::" + lesson + " tavilu";
+}
+
+std::string MnemosyneLine(const CharEntry& entry) {
+  const EntryFields f = FieldsOf(entry);
+  // The meaning Mnemosyne needs: the phrase where there is no meaning, the
+  // character where there is neither (the import reads both back so).
+  const std::string& meaning = !f.meaning.empty()  ? f.meaning
+                               : !f.phrase.empty() ? f.phrase
+                                                   : f.character;
+  return f.character + "\t" + f.reading + "\t" + meaning + "\t" + f.phrase + "\t" +
+         std::to_string(entry.Lesson);
+}
+
+std::string ExportText(ExportFormat format, const std::string& deck) {
+  if (format == ExportFormat::kMnemosyne) {
+    // No byte-order mark: Mnemosyne keeps one as part of the first field.
+    std::string text;
+    for (int i = 0; i < Header.EntryCount; ++i) text += MnemosyneLine(CharTable[i]) + "\n";
+    return text;
+  }
+  std::string text = AnkiHeader(deck);
+  std::unordered_map<std::string, int> seen;
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    text += AnkiLine(CharTable[i], seen[EntryKey(CharTable[i])]++) + "\n";
+  }
   // The import takes a file for UTF-8 when it is no GB2312; the rare list
-  // whose bytes happen to be both says so with a byte-order mark.
+  // whose bytes happen to be both says so with a byte-order mark (Anki reads
+  // its headers after one). A line whose character is a hanzi is never
+  // GB2312 (its three bytes before a tab do not pair up), so only a dataset
+  // without one needs the mark: its characters (symbols, letters) would
+  // otherwise be read as other characters.
   std::size_t skip = 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   if (IsMultibyteUtf8(bytes, text.size()) &&
@@ -360,7 +510,7 @@ std::string WriteFileWhole(const std::string& path, const std::string& text) {
   return "";
 }
 
-int RunExport(const std::string& file, const std::string& dataset_file) {
+int RunExport(const std::string& file, const std::string& dataset_file, ExportFormat format) {
   auto fail = [](const std::string& message) {
     ConsoleError("%s\n", message.c_str());
     return 1;
@@ -396,10 +546,11 @@ int RunExport(const std::string& file, const std::string& dataset_file) {
     return fail("Pinyin dictionary file TONEPY.DIC not found or damaged.");
   }
 
+  const std::string text = ExportText(format, DeckName(dataset_file));
   std::string failure;
   if (!to_output) {
-    failure = WriteFileWhole(file, ExportText());
-  } else if (!WriteStandardOutput(ExportText())) {
+    failure = WriteFileWhole(file, text);
+  } else if (!WriteStandardOutput(text)) {
     failure = std::string("Can't write to the standard output: ") + std::strerror(errno);
   }
   const int entries = Header.EntryCount;

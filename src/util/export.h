@@ -1,6 +1,7 @@
-// Writing a dataset as UTF-8 text with tab-separated columns, which
-// spaced-repetition flashcard programs import and which the import (item 3 of
-// the Utilities menu) reads back as the same entries.
+// Writing a dataset as UTF-8 text for spaced-repetition flashcard programs:
+// Anki's text import with its file headers, or Mnemosyne's tab-separated
+// vocabulary cards. The import (item 3 of the Utilities menu) reads either back
+// as the same entries.
 #pragma once
 
 #include <cstddef>
@@ -8,19 +9,61 @@
 
 #include "data/dataset.h"
 
-// The lines before the entries: how the columns are separated, that the
-// fields hold no HTML, and the names of the columns.
-extern const char kExportHeader[];
+enum class ExportFormat {
+  // Anki's "Basic" note type as it stands: the file's headers name the note
+  // type, the deck, the guid and tags columns and the columns' fields, and
+  // HTML fields.
+  kAnki,
+  // Mnemosyne's vocabulary cards: no header, no quoting, one entry a line.
+  kMnemosyne,
+};
 
-// One entry as a line of the file, without its line end: the character, the
-// reading in tone marks, the phrase with the character in place of "__", the
-// meaning (the text after its first "="), the lesson, the right and the wrong
-// counts. Tabs and line ends inside the text become blanks; bytes that are no
-// GB2312 become '?'; a field holding '"' is put in quotes, with "" for '"'.
-std::string ExportLine(const CharEntry& entry);
+// The format a command line names ("anki", "mnemosyne"); false for any other
+// name.
+bool ExportFormatNamed(const std::string& name, ExportFormat* format);
 
-// The whole file for the entries 0..EntryCount-1 of the CharTable.
-std::string ExportText();
+// The Anki deck of the dataset `dataset_file`: its name without the folder
+// and without a ".DAT" at its end ("MYWORDS" for "words/MYWORDS.DAT"); a tab,
+// a line end or another control byte becomes a blank and a byte that is no
+// UTF-8 '?', so that it stays one header line Anki can read.
+std::string DeckName(const std::string& dataset_file);
+
+// The lines before the entries in the Anki format: tab-separated, HTML fields,
+// the note type Basic, the deck, the guid in column 1 and the tags in column
+// 10 (columns counted from 1), and the columns' names: Front and Back are the
+// note's fields, the others are left unmapped.
+std::string AnkiHeader(const std::string& deck);
+
+// The note id of an entry: "tavilu-" and the 16 hex digits of the 64-bit
+// FNV-1a hash of its code, its reading (the line's index, low byte first) and
+// its text's bytes, so that another export after more quizzing (other counts,
+// another lesson) updates the same note. `repeat` is how many entries before it
+// in the same file are the same (code, reading and text); from the second one
+// on it is hashed too, so that every note of a file has an id of its own.
+std::string EntryGuid(const CharEntry& entry, int repeat = 0);
+
+// One entry as a line of the Anki format, without its line end: the guid,
+// Front (the character), Back (the reading in tone marks, the phrase with the
+// character in place of "__" and the meaning, each HTML-escaped, joined by
+// "<br>", an empty part left out), then the reading, the phrase and the
+// meaning as they are (the import reads these), the lesson, the right and the
+// wrong counts, and the tags "lesson::N tavilu". Tabs and line ends inside the
+// text become blanks; bytes that are no GB2312 become '?'; a field holding '"'
+// is put in quotes, with "" for '"'.
+std::string AnkiLine(const CharEntry& entry, int repeat = 0);
+
+// One entry as a line of the Mnemosyne format, without its line end: the
+// character, the reading in tone marks, the meaning, the phrase and the lesson,
+// as its vocabulary card's fields f, p_1, m_1 and n (the lesson is left aside).
+// Mnemosyne refuses a whole file where a line's meaning is empty, so an entry
+// without a meaning has its phrase there too, and an entry without a phrase
+// and a meaning (an empty text) the character, its phrase left empty. Nothing
+// is quoted: a tab or a line end in the text becomes a blank, a '"' stays.
+std::string MnemosyneLine(const CharEntry& entry);
+
+// The whole file in the format for the entries 0..EntryCount-1 of the
+// CharTable; `deck` names the Anki deck.
+std::string ExportText(ExportFormat format, const std::string& deck);
 
 // Writes text as the file `path`, which is a regular file or no file yet (a
 // symbolic link is followed to the name it ends at, existing or not): first
@@ -45,11 +88,12 @@ std::string TemporaryName(const std::string& name, std::size_t longest_bytes,
 // ("the backup of the dataset MINE.DAT"), or empty when it is none of them.
 std::string DatasetFileNamed(const std::string& file, const std::string& dataset_file);
 
-// tavilu --export FILE NAME: loads the dataset NAME (".DAT" added when it has
-// no ".") without changing it, and TONEPY.DIC for the readings, and writes
-// FILE; "-" writes the same bytes to the standard output, and the closing
-// count then goes to the standard error stream. A FILE that is one of the
+// tavilu --export FILE [--format anki|mnemosyne] NAME: loads the dataset
+// NAME (".DAT" added when it has no ".") without changing it, and TONEPY.DIC
+// for the readings, and writes FILE in the format; "-" writes the same bytes to the standard
+// output, and the closing count then goes to the standard error stream. A FILE that is one of the
 // dataset's own names, or no regular file, is refused before anything is
 // loaded. Returns the exit status: 0, or 1 after a message on the standard
 // error stream.
-int RunExport(const std::string& file, const std::string& dataset_file);
+int RunExport(const std::string& file, const std::string& dataset_file,
+              ExportFormat format = ExportFormat::kAnki);

@@ -81,7 +81,8 @@ struct TabColumns {
   int lesson = 4;
   // The meaning column comes before the phrase, and stands in for what the
   // program needs there: a meaning that is the phrase again is none, and the
-  // character alone with no phrase is an empty text.
+  // character alone with no phrase is an empty text. Such a file quotes
+  // nothing: a '"' is part of its field.
   bool meaning_first = false;
   bool named = false;  // from a header: any line with a tab is an entry's
 };

@@ -170,13 +170,15 @@ std::string Unquoted(const std::string& field) {
   return text;
 }
 
-std::vector<std::string> SplitTabs(const std::string& s) {
+// The fields between the tabs; quoted fields unquoted unless `quoting` is
+// off (a format with no quoting, where '"' is a character like any other).
+std::vector<std::string> SplitTabs(const std::string& s, bool quoting = true) {
   std::vector<std::string> fields;
   std::size_t at = 0;
   for (;;) {
     const std::size_t tab = s.find('\t', at);
-    fields.push_back(
-        Unquoted(s.substr(at, tab == std::string::npos ? std::string::npos : tab - at)));
+    const std::string field = s.substr(at, tab == std::string::npos ? std::string::npos : tab - at);
+    fields.push_back(quoting ? Unquoted(field) : field);
     if (tab == std::string::npos) return fields;
     at = tab + 1;
   }
@@ -379,7 +381,8 @@ bool Utf8LineToGb(const std::string& line, std::string* gb, int* lesson,
                                     : !after.empty() && after[0] == '\t' &&
                                           after.find('\t', 1) != std::string::npos;
   if (tabbed) {
-    const std::vector<std::string> fields = SplitTabs(line);
+    // A vocabulary card's order is Mnemosyne's, which quotes nothing.
+    const std::vector<std::string> fields = SplitTabs(line, !columns.meaning_first);
     auto field = [&fields](int i) {
       return i >= 0 && i < static_cast<int>(fields.size()) ? fields[i] : std::string();
     };

@@ -54,21 +54,53 @@ TEST(CommandLineTest, OptionsAndName) {
   }
 }
 
-TEST(CommandLineTest, ExportTakesTheFileAndTheDatasetOnly) {
-  const CommandLine good = Parse({"--export", "cards.tsv", "NAME"});
-  EXPECT_TRUE(good.valid);
-  EXPECT_TRUE(good.export_asked);
-  EXPECT_FALSE(good.quiz_only);
-  EXPECT_EQ(good.export_file, "cards.tsv");
-  EXPECT_EQ(good.name, "NAME");
-  const std::vector<std::vector<const char*>> bad = {{"--export"},
-                                                     {"--export", "cards.tsv"},
-                                                     {"--export", "", "NAME"},
-                                                     {"--export", "cards.tsv", "NAME", "more"}};
+TEST(CommandLineTest, ExportTakesTheFileAFormatAndTheDatasetOnly) {
+  struct Good {
+    std::vector<const char*> args;
+    ExportFormat format;
+    const char* file;
+  } const good[] = {
+      {{"--export", "cards.tsv", "NAME"}, ExportFormat::kAnki, "cards.tsv"},
+      {{"--export", "cards.tsv", "--format", "anki", "NAME"}, ExportFormat::kAnki, "cards.tsv"},
+      {{"--export", "cards.txt", "--format", "mnemosyne", "NAME"},
+       ExportFormat::kMnemosyne,
+       "cards.txt"},
+      {{"--export", "-", "--format", "mnemosyne", "NAME"}, ExportFormat::kMnemosyne, "-"},
+      {{"--export", "./--format", "NAME"}, ExportFormat::kAnki, "./--format"},
+  };
+  for (const Good& c : good) {
+    SCOPED_TRACE(c.args.size());
+    const CommandLine parsed = Parse(c.args);
+    EXPECT_TRUE(parsed.valid);
+    EXPECT_TRUE(parsed.export_asked);
+    EXPECT_FALSE(parsed.quiz_only);
+    EXPECT_EQ(parsed.export_file, c.file);
+    EXPECT_EQ(parsed.export_format, c.format);
+    EXPECT_EQ(parsed.name, std::string("NAME"));
+  }
+  const std::vector<std::vector<const char*>> bad = {
+      {"--export"},
+      {"--export", "cards.tsv"},
+      {"--export", "", "NAME"},
+      {"--export", "cards.tsv", ""},
+      {"--export", "cards.tsv", "NAME", "more"},
+      // An unknown format, or none.
+      {"--export", "cards.tsv", "--format", "csv", "NAME"},
+      {"--export", "cards.tsv", "--format", "Anki", "NAME"},
+      {"--export", "cards.tsv", "--format", "", "NAME"},
+      {"--export", "cards.tsv", "--format", "NAME"},
+      {"--export", "cards.tsv", "--format"},
+      {"--export", "--format", "NAME"},
+      {"--export", "--format", "anki", "cards.tsv", "NAME"},
+      {"--export", "cards.tsv", "NAME", "--format", "anki"},
+      {"--export", "cards.tsv", "--format", "anki", "NAME", "more"},
+  };
   for (const auto& args : bad) {
+    std::string shown;
+    for (const char* a : args) shown += std::string(a) + " ";
     const CommandLine parsed = Parse(args);
-    EXPECT_FALSE(parsed.valid) << args.size();
-    EXPECT_TRUE(parsed.export_asked) << "its own usage message";
+    EXPECT_FALSE(parsed.valid) << shown;
+    EXPECT_TRUE(parsed.export_asked) << "its own usage message: " << shown;
   }
   // Only as the first argument: elsewhere it is an unknown option.
   EXPECT_FALSE(Parse({"-q3", "--export", "NAME"}).export_asked);

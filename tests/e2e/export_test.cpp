@@ -1,15 +1,18 @@
-// The real binary's export, tavilu --export FILE NAME: only a regular file is
-// written, never one of the dataset's own files, no other file of the user's
-// is touched, "-" is the standard output, and a name as long as the folder
-// takes is written.
+// The real binary's export, tavilu --export FILE [--format F] NAME: only a
+// regular file is written, never one of the dataset's own files, no other file
+// of the user's is touched, "-" is the standard output, a name as long as the
+// folder takes is written, the format is named or the usage is shown, and
+// Mnemosyne's own importer takes the Mnemosyne file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,8 @@ std::string TwoEntries() {
                           EntryBytes({.code = "\xBA\xC3", .reading = 100, .text = "__\xC8\xCB"}));
 }
 
-const char kHeader[] = "#separator:tab\n#html:false\n";
+// The first lines of the Anki file of MINE.DAT.
+const char kHeader[] = "#separator:tab\n#html:true\n#notetype:Basic\n#deck:MINE\n";
 
 std::string Kind(const std::string& path) {
   struct stat st {};
@@ -46,8 +50,12 @@ class ExportTest : public ::testing::Test {
 
   // tavilu --export FILE MINE in the test's folder, with a time limit short
   // enough that a run waiting on a FIFO fails the test.
-  RunResult Export(const std::string& file, std::map<std::string, std::string> env = {}) const {
-    RunOptions options = OptionsIn(dir_, {"--export", file, "MINE"});
+  RunResult Export(const std::string& file, std::map<std::string, std::string> env = {},
+                   std::vector<std::string> format = {}) const {
+    std::vector<std::string> args = {"--export", file};
+    args.insert(args.end(), format.begin(), format.end());
+    args.push_back("MINE");
+    RunOptions options = OptionsIn(dir_, args);
     options.env = std::move(env);
     options.timeout_s = 20;
     return RunTavilu(options);
@@ -202,6 +210,278 @@ TEST_F(ExportTest, ANameAsLongAsTheFolderTakesIsWritten) {
     EXPECT_EQ(run.out, "2 entries of MINE.DAT written to " + name + "\n");
     EXPECT_EQ(ReadWholeFile(dir_.File(name)).rfind(kHeader, 0), 0u);
     EXPECT_EQ(Names(), (Strings{"MINE.DAT", name}));
+  }
+}
+
+// Without --format the file is Anki's; a format of another name, or none
+// after --format, is the export's usage, and nothing is written.
+TEST_F(ExportTest, TheFormatIsAnkiUnlessNamed) {
+  ASSERT_EQ(Export("default.tsv").exit_code, 0);
+  const RunResult anki = Export("anki.tsv", {}, {"--format", "anki"});
+  ASSERT_EQ(anki.exit_code, 0) << anki.err;
+  EXPECT_EQ(anki.out, "2 entries of MINE.DAT written to anki.tsv\n");
+  EXPECT_EQ(ReadWholeFile(dir_.File("anki.tsv")), ReadWholeFile(dir_.File("default.tsv")));
+  EXPECT_EQ(ReadWholeFile(dir_.File("anki.tsv")).rfind(kHeader, 0), 0u);
+
+  const RunResult mnemosyne = Export("-", {}, {"--format", "mnemosyne"});
+  ASSERT_EQ(mnemosyne.exit_code, 0) << mnemosyne.err;
+  EXPECT_EQ(mnemosyne.err, "2 entries of MINE.DAT written to the standard output\n");
+  // The character, the reading (line 100, cha2), the meaning, the phrase, the
+  // lesson; the phrase stands in for a meaning the entry lacks.
+  EXPECT_EQ(mnemosyne.out,
+            "\xE5\xA5\xBD\tch\xC3\xA1\tgood\t\xE5\xA5\xBD\t1\n"
+            "\xE5\xA5\xBD\tch\xC3\xA1\t\xE5\xA5\xBD\xE4\xBA\xBA\t\xE5\xA5\xBD\xE4\xBA\xBA\t1\n");
+
+  for (const std::vector<std::string>& format :
+       {std::vector<std::string>{"--format", "csv"}, std::vector<std::string>{"--format"}}) {
+    SCOPED_TRACE(format.back());
+    const RunResult run = Export("other.tsv", {}, format);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "Usage: tavilu --export FILE [--format anki|mnemosyne] <dataset name>\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(Names(), (Strings{"MINE.DAT", "anki.tsv", "default.tsv"}));
+}
+
+// Mnemosyne's own importer (its tab-separated file format, run headless by
+// tests/support/mnemosyne_import.py under Debian's python3).
+
+// What the script printed: {"errors": [...], "information": [...], "facts":
+// [{"f": ..., ...}, ...]}, read as JSON of objects, arrays and strings.
+struct MnemosyneImport {
+  std::vector<std::string> errors;
+  std::vector<std::string> information;
+  std::vector<std::map<std::string, std::string>> facts;
+  bool read = false;  // the output was that JSON
+};
+
+class JsonText {
+ public:
+  explicit JsonText(const std::string& text) : text_(text) {}
+
+  bool Import(MnemosyneImport* out) {
+    if (!Take('{')) return false;
+    do {
+      std::string key;
+      if (!String(&key) || !Take(':')) return false;
+      if (key == "facts") {
+        if (!Take('[')) return false;
+        if (Take(']')) continue;
+        do {
+          std::map<std::string, std::string> fact;
+          if (!Take('{')) return false;
+          do {
+            std::string name, value;
+            if (!String(&name) || !Take(':') || !String(&value)) return false;
+            fact[name] = value;
+          } while (Take(','));
+          if (!Take('}')) return false;
+          out->facts.push_back(fact);
+        } while (Take(','));
+        if (!Take(']')) return false;
+      } else {
+        std::vector<std::string>* list = key == "errors" ? &out->errors : &out->information;
+        if (!Take('[')) return false;
+        if (Take(']')) continue;
+        do {
+          std::string item;
+          if (!String(&item)) return false;
+          list->push_back(item);
+        } while (Take(','));
+        if (!Take(']')) return false;
+      }
+    } while (Take(','));
+    return Take('}');
+  }
+
+ private:
+  bool Take(char c) {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  // A string as Python's json writes it without ensure_ascii: UTF-8 as it
+  // is, a backslash before '"', '\' and the control characters.
+  bool String(std::string* out) {
+    if (!Take('"')) return false;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      char c = text_[at_++];
+      if (c == '\\') {
+        if (at_ >= text_.size()) return false;
+        const char e = text_[at_++];
+        const std::map<char, char> simple = {{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
+                                             {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'}};
+        if (e == 'u') {
+          if (at_ + 4 > text_.size()) return false;
+          const unsigned long code = std::stoul(text_.substr(at_, 4), nullptr, 16);
+          at_ += 4;
+          if (code >= 0x80) return false;  // only control characters come escaped
+          c = static_cast<char>(code);
+        } else if (simple.count(e) != 0) {
+          c = simple.at(e);
+        } else {
+          return false;
+        }
+      }
+      *out += c;
+    }
+    return Take('"');
+  }
+
+  const std::string& text_;
+  std::size_t at_ = 0;
+};
+
+// Where Debian's python3 has Mnemosyne; the reason why not otherwise.
+std::string MnemosyneMissing() {
+  const RunResult run = RunCommand({"/usr/bin/python3", "-c", "import mnemosyne.script"}, 60);
+  if (run.exit_code == 0) return "";
+  return run.exit_code == 127 ? "no /usr/bin/python3"
+                              : "/usr/bin/python3 has no mnemosyne (Debian's package): " + run.err;
+}
+
+// Imports the file into a new collection in `data_dir`, with no display.
+MnemosyneImport ImportIntoMnemosyne(const std::string& file, const std::string& data_dir) {
+  const RunResult run = RunCommand(
+      {"/usr/bin/python3", FixturePath("../support/mnemosyne_import.py"), file, data_dir}, 120,
+      {{"DISPLAY", ""},
+       {"WAYLAND_DISPLAY", ""},
+       {"PYTHONNOUSERSITE", "1"},
+       {"PYTHONDONTWRITEBYTECODE", "1"}});
+  MnemosyneImport import;
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  import.read = JsonText(run.out).Import(&import);
+  EXPECT_TRUE(import.read) << run.out << run.err;
+  return import;
+}
+
+// The line of a syllable in the share folder's TONEPY.DIC, -1 when none.
+int DictionaryLine(const std::string& syllable) {
+  std::istringstream lines(ReadWholeFile(SharePath("TONEPY.DIC")));
+  int number = 0;
+  for (std::string line; std::getline(lines, line); ++number) {
+    if (line.rfind(syllable + "\t", 0) == 0) return number;
+  }
+  return -1;
+}
+
+using Fact = std::map<std::string, std::string>;
+
+// A dataset of the cases Mnemosyne's importer is strict about (an empty
+// meaning refuses the whole file), and the facts each entry must become.
+TEST(MnemosyneExport, ItsImporterTakesEveryEntry) {
+  const std::string missing = MnemosyneMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  const std::string zhong = "\xE4\xB8\xAD", guo = "\xE5\x9B\xBD", hao = "\xE5\xA5\xBD",
+                    ma = "\xE5\x90\x97", lv = "\xE7\xBB\xBF", se = "\xE8\x89\xB2";
+  struct Case {
+    EntrySpec entry;
+    Fact fact;
+  } const cases[] = {
+      {{.code = "\xD6\xD0", .reading = DictionaryLine("zhong1"), .text = "__\xB9\xFA=China"},
+       {{"f", zhong}, {"p_1", "zh\xC5\x8Dng"}, {"m_1", "China"}, {"n", zhong + guo}}},
+      // No meaning: the phrase stands in for it.
+      {{.code = "\xBA\xC3", .reading = DictionaryLine("hao3"), .text = "__"},
+       {{"f", hao}, {"p_1", "h\xC7\x8Eo"}, {"m_1", hao}, {"n", hao}}},
+      {{.code = "\xBA\xC3", .reading = DictionaryLine("hao3"), .text = "__="},
+       {{"f", hao}, {"p_1", "h\xC7\x8Eo"}, {"m_1", hao}, {"n", hao}}},
+      // An empty text: the character stands in for the meaning.
+      {{.code = "\xBA\xC3", .reading = DictionaryLine("hao3"), .text = ""},
+       {{"f", hao}, {"p_1", "h\xC7\x8Eo"}, {"m_1", hao}, {"n", ""}}},
+      {{.code = "\xB9\xFA", .reading = DictionaryLine("guo2"), .text = "=country"},
+       {{"f", guo}, {"p_1", "gu\xC3\xB3"}, {"m_1", "country"}, {"n", ""}}},
+      // '"', '&' and '<' as they are; a tab becomes a blank.
+      {{.code = "\xB9\xFA", .reading = DictionaryLine("guo2"), .text = "\"__\" & <b>=to say \"a\""},
+       {{"f", guo},
+        {"p_1", "gu\xC3\xB3"},
+        {"m_1", "to say \"a\""},
+        {"n", "\"" + guo + "\" & <b>"}}},
+      {{.code = "\xB9\xFA", .reading = DictionaryLine("guo2"), .text = "a\tb=c\td"},
+       {{"f", guo}, {"p_1", "gu\xC3\xB3"}, {"m_1", "c d"}, {"n", "a b"}}},
+      // The neutral tone without a mark, u: as a mark.
+      {{.code = "\xC2\xF0", .reading = DictionaryLine("ma5"), .text = "__?=question particle"},
+       {{"f", ma}, {"p_1", "ma"}, {"m_1", "question particle"}, {"n", ma + "?"}}},
+      {{.code = "\xC2\xCC", .reading = DictionaryLine("lu:4"), .text = "__\xC9\xAB=green"},
+       {{"f", lv}, {"p_1", "l\xC7\x9C"}, {"m_1", "green"}, {"n", lv + se}}},
+  };
+  std::string entries;
+  for (const Case& c : cases) {
+    ASSERT_GE(c.entry.reading, 0);
+    entries += EntryBytes(c.entry);
+  }
+  TempDir dir;
+  WriteWholeFile(
+      dir.File("EDGES.DAT"),
+      DatasetBytes({.entries = static_cast<int>(std::size(cases)), .characters = 6}, entries));
+  RunOptions options = OptionsIn(dir, {"--export", "edges.txt", "--format", "mnemosyne", "EDGES"});
+  options.timeout_s = 20;
+  const RunResult run = RunTavilu(options);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  const MnemosyneImport import = ImportIntoMnemosyne(dir.File("edges.txt"), dir.File("mnemosyne"));
+  EXPECT_EQ(import.errors, std::vector<std::string>{});
+  ASSERT_EQ(import.facts.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(import.facts[i], cases[i].fact);
+  }
+}
+
+// The starter dataset's 300 entries: as many facts, each with the character,
+// reading, meaning and phrase the Anki file of the same dataset gives it.
+TEST(MnemosyneExport, ItsImporterTakesTheStarterDataset) {
+  const std::string missing = MnemosyneMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  TempDir dir;
+  WriteWholeFile(dir.File("STARTER.DAT"), ReadWholeFile(SharePath("STARTER.DAT")));
+  for (const std::vector<std::string>& format :
+       {std::vector<std::string>{"mnemosyne", "starter.txt"},
+        std::vector<std::string>{"anki", "starter.tsv"}}) {
+    RunOptions options = OptionsIn(dir, {"--export", format[1], "--format", format[0], "STARTER"});
+    options.timeout_s = 20;
+    const RunResult run = RunTavilu(options);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "300 entries of STARTER.DAT written to " + format[1] + "\n");
+  }
+
+  // The Anki file's columns after its header: guid, Front, Back, reading,
+  // phrase, meaning, ...; a field in '"' holds "" for each '"'.
+  std::vector<std::vector<std::string>> anki;
+  std::istringstream lines(ReadWholeFile(dir.File("starter.tsv")));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind('#', 0) == 0) continue;
+    std::vector<std::string> fields;
+    std::istringstream columns(line);
+    for (std::string field; std::getline(columns, field, '\t');) {
+      if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        std::string text;
+        for (std::size_t at = 1; at + 1 < field.size(); ++at) {
+          text += field[at];
+          if (field[at] == '"') ++at;
+        }
+        field = text;
+      }
+      fields.push_back(field);
+    }
+    anki.push_back(fields);
+  }
+  ASSERT_EQ(anki.size(), 300u);
+
+  const MnemosyneImport import =
+      ImportIntoMnemosyne(dir.File("starter.txt"), dir.File("mnemosyne"));
+  EXPECT_EQ(import.errors, std::vector<std::string>{});
+  ASSERT_EQ(import.facts.size(), 300u);
+  for (std::size_t i = 0; i < anki.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(anki[i].size(), 6u);
+    const std::string& meaning = anki[i][5].empty() ? anki[i][4] : anki[i][5];
+    EXPECT_EQ(import.facts[i],
+              (Fact{{"f", anki[i][1]}, {"p_1", anki[i][3]}, {"m_1", meaning}, {"n", anki[i][4]}}));
+    EXPECT_FALSE(import.facts[i].at("p_1").empty());
   }
 }
 

@@ -517,32 +517,71 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   const std::vector<Row> original = SavedRows(ReadWholeFile(dir_.File("MINE.DAT")));
   ASSERT_EQ(original.size(), 9u);
 
-  RunResult run = RunTavilu(OptionsIn(dir_, {"--export", "cards.tsv", "MINE"}));
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "9 entries of MINE.DAT written to cards.tsv\n");
-  const std::string cards = ReadWholeFile(dir_.File("cards.tsv"));
-  EXPECT_EQ(cards.substr(0, cards.find('\n', cards.find("#columns"))),
-            "#separator:tab\n#html:false\n"
-            "#columns:character\treading\tphrase\tmeaning\tlesson\tright\twrong");
-  EXPECT_NE(cards.find("\xE5\xA6\x88\tm\xC4\x81\t\xE5\xA6\x88\xE5\xA6\x88\tmum\t5\t0\t1\n"),
-            std::string::npos)
-      << "妈 mā 妈妈 mum";
+  // Both formats, each read back into a new dataset (an empty file) with no
+  // question asked, as the same entries.
+  const struct {
+    std::vector<std::string> args;
+    std::string head;  // the file's start
+    std::string line;  // the line of 妈 mā 妈妈 mum
+  } formats[] = {
+      {{"--export", "cards.tsv", "MINE"},
+       "#separator:tab\n#html:true\n#notetype:Basic\n#deck:MINE\n#guid column:1\n"
+       "#tags column:10\n"
+       "#columns:guid\tFront\tBack\treading\tphrase\tmeaning\tlesson\tright\twrong\ttags\n",
+       "\t\xE5\xA6\x88\tm\xC4\x81<br>\xE5\xA6\x88\xE5\xA6\x88<br>mum\tm\xC4\x81\t"
+       "\xE5\xA6\x88\xE5\xA6\x88\tmum\t5\t0\t1\tlesson::5 tavilu\n"},
+      {{"--export", "cards.tsv", "--format", "mnemosyne", "MINE"}, "",
+       "\n\xE5\xA6\x88\tm\xC4\x81\tmum\t\xE5\xA6\x88\xE5\xA6\x88\t5\n"},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.args[2]);
+    RunResult run = RunTavilu(OptionsIn(dir_, format.args));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "9 entries of MINE.DAT written to cards.tsv\n");
+    const std::string cards = ReadWholeFile(dir_.File("cards.tsv"));
+    EXPECT_EQ(cards.substr(0, format.head.size()), format.head);
+    EXPECT_NE(("\n" + cards).find(format.line), std::string::npos) << cards;
 
-  // Into a new dataset (an empty file), with no question asked.
-  WriteWholeFile(dir_.File("NEW.DAT"), "");
-  run = RunTavilu(OptionsIn(dir_, {"NEW"}, "83cards.tsv<Enter><Enter><shot done>x99"));
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(Shot("done")[27], "7 new characters and 9 new phrases added!");
-  const std::vector<Row> back = SavedRows(ReadWholeFile(dir_.File("NEW.DAT")));
-  ASSERT_EQ(back.size(), original.size());
-  for (std::size_t i = 0; i < back.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(back[i].code, original[i].code);
-    EXPECT_EQ(back[i].reading, original[i].reading);
-    EXPECT_EQ(back[i].lesson, original[i].lesson);
-    EXPECT_EQ(back[i].text, original[i].text);
+    WriteWholeFile(dir_.File("NEW.DAT"), "");
+    run = RunTavilu(OptionsIn(dir_, {"NEW"}, "83cards.tsv<Enter><Enter><shot done>x99"));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Shot("done")[27], "7 new characters and 9 new phrases added!");
+    const std::vector<Row> back = SavedRows(ReadWholeFile(dir_.File("NEW.DAT")));
+    ASSERT_EQ(back.size(), original.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(back[i].code, original[i].code);
+      EXPECT_EQ(back[i].reading, original[i].reading);
+      EXPECT_EQ(back[i].lesson, original[i].lesson);
+      EXPECT_EQ(back[i].text, original[i].text);
+    }
   }
 
+  // A quiz later (other counts), the notes' ids are the same.
+  auto ids = [this] {
+    std::vector<std::string> found;
+    const std::string cards = ReadWholeFile(dir_.File("cards.tsv"));
+    for (std::size_t at = 0; at < cards.size();) {
+      const std::size_t end = cards.find('\n', at);
+      const std::string line = cards.substr(at, end - at);
+      if (!line.empty() && line[0] != '#') found.push_back(line.substr(0, line.find('\t')));
+      at = end == std::string::npos ? cards.size() : end + 1;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  ASSERT_EQ(RunTavilu(OptionsIn(dir_, {"--export", "cards.tsv", "MINE"})).exit_code, 0);
+  const std::vector<std::string> before = ids();
+  ASSERT_EQ(before.size(), 9u);
+  std::string answers;
+  for (int i = 0; i < 30; ++i) answers += "<Enter>";
+  ASSERT_EQ(Run("3" + answers + "9").exit_code, 0);
+  ASSERT_EQ(RunTavilu(OptionsIn(dir_, {"--export", "cards.tsv", "MINE"})).exit_code, 0);
+  EXPECT_EQ(ids(), before);
+  EXPECT_NE(ReadWholeFile(dir_.File("cards.tsv")).find("\t0\t4\tlesson::"), std::string::npos)
+      << "the counts changed";
+
+  RunResult run;
   // A file that cannot be written: status 1, a message, the old file intact.
   run = RunTavilu(OptionsIn(dir_, {"--export", "no/such/folder/cards.tsv", "MINE"}));
   EXPECT_EQ(run.exit_code, 1);

@@ -92,21 +92,15 @@ std::string Drain(int fd) {
 
 }  // namespace
 
-RunningTavilu StartTavilu(const RunOptions& options) {
-  if (options.workdir.empty()) throw std::runtime_error("RunOptions.workdir is required");
-  std::string keys_path;
-  if (!options.keys.empty()) {
-    keys_path = options.workdir + "/keys.txt";
-    WriteWholeFile(keys_path, options.keys);
-  }
-  const std::string stdin_path = options.workdir + "/stdin.txt";
-  WriteWholeFile(stdin_path, options.stdin_text);
+namespace {
 
-  std::vector<std::string> env = RunEnvironment(options, keys_path);
-  std::vector<std::string> args = options.wrapper;
-  args.push_back(TAVILU_BINARY);
-  args.insert(args.end(), options.args.begin(), options.args.end());
-
+// Starts args[0] (a name without '/' is looked up in PATH; 127 when there is
+// none) with the environment `env`, its standard input from the file
+// `stdin_path`, in `workdir` (the test's own folder when empty); both output
+// streams go to pipes that WaitTavilu reads.
+RunningTavilu StartProcess(std::vector<std::string> args, std::vector<std::string> env,
+                           const std::string& stdin_path, const std::string& workdir,
+                           int timeout_s) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -126,8 +120,8 @@ RunningTavilu StartTavilu(const RunOptions& options) {
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    if (chdir(options.workdir.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
+    if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -136,8 +130,43 @@ RunningTavilu StartTavilu(const RunOptions& options) {
   running.pid = pid;
   running.out_fd = out_pipe[0];
   running.err_fd = err_pipe[0];
-  running.timeout_s = options.timeout_s;
+  running.timeout_s = timeout_s;
   return running;
+}
+
+}  // namespace
+
+RunningTavilu StartTavilu(const RunOptions& options) {
+  if (options.workdir.empty()) throw std::runtime_error("RunOptions.workdir is required");
+  std::string keys_path;
+  if (!options.keys.empty()) {
+    keys_path = options.workdir + "/keys.txt";
+    WriteWholeFile(keys_path, options.keys);
+  }
+  const std::string stdin_path = options.workdir + "/stdin.txt";
+  WriteWholeFile(stdin_path, options.stdin_text);
+
+  std::vector<std::string> args = options.wrapper;
+  args.push_back(TAVILU_BINARY);
+  args.insert(args.end(), options.args.begin(), options.args.end());
+  return StartProcess(std::move(args), RunEnvironment(options, keys_path), stdin_path,
+                      options.workdir, options.timeout_s);
+}
+
+RunResult RunCommand(const std::vector<std::string>& command, int timeout_s,
+                     const std::map<std::string, std::string>& env) {
+  if (command.empty()) throw std::runtime_error("RunCommand needs a program");
+  std::map<std::string, std::string> merged;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : env) merged[name] = value;
+  std::vector<std::string> flat;
+  for (const auto& [name, value] : merged) flat.push_back(name + "=" + value);
+  RunningTavilu running = StartProcess(command, std::move(flat), "/dev/null", "", timeout_s);
+  return WaitTavilu(running);
 }
 
 RunResult WaitTavilu(RunningTavilu& running) {

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: fixture and share paths, temporary folders,
-// and running the real binary headless with a key script.
+// running the real binary headless with a key script, and running any other
+// program within a time limit.
 #pragma once
 
 #include <map>
@@ -79,6 +80,14 @@ RunResult RunTavilu(const RunOptions& options);
 // appears, then sends the signal and waits for the end. A run that never gets
 // there is killed and its err says so.
 RunResult RunTaviluSignalledAt(const RunOptions& options, const std::string& shot, int signal);
+
+// Any other program: command[0] (a path, or a name looked up in PATH) with the
+// arguments after it, in the test's current folder, its standard input empty,
+// the test's own environment with `env` added (or replacing); killed after
+// timeout_s (err then says so), both output streams collected as RunTavilu
+// collects them. exit_code 127 when the program cannot be started.
+RunResult RunCommand(const std::vector<std::string>& command, int timeout_s,
+                     const std::map<std::string, std::string>& env = {});
 
 // Waits (up to timeout_s) until the file exists; true when it does.
 bool WaitForFile(const std::string& path, int timeout_s);

@@ -1,5 +1,7 @@
-// The export: an entry's line, the whole file read back by the import's
-// reader as the same entries, and the file written whole or not at all.
+// The export: an entry's line in each format, the Anki file read as Anki's
+// documentation of its text import says, the notes' ids, the whole file read
+// back by the import's reader as the same entries, and the file written whole
+// or not at all.
 #include "util/export.h"
 
 #include <fcntl.h>
@@ -11,7 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +34,16 @@ const std::string kGuo = "\xB9\xFA";    // 国
 const std::string kLv = "\xC2\xCC";     // 绿
 const std::string kHao = "\xBA\xC3";    // 好
 
+// The same in UTF-8, and the readings in tone marks.
+const std::string kZhongU = "\xE4\xB8\xAD";
+const std::string kGuoU = "\xE5\x9B\xBD";
+const std::string kLvU = "\xE7\xBB\xBF";
+const std::string kHaoU = "\xE5\xA5\xBD";
+const std::string kZhong1 = "zh\xC5\x8Dng";
+const std::string kGuo2 = "gu\xC3\xB3";
+const std::string kHao4 = "h\xC3\xA0o";
+const std::string kLu4 = "l\xC7\x9C";
+
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,47 +56,276 @@ class Export : public ::testing::Test {
   }
 };
 
+// Each entry in both formats: the Anki line after its guid, and the
+// Mnemosyne line.
 TEST_F(Export, Lines) {
+  const std::string tags = "\tlesson::1 tavilu";
   struct Case {
     const char* name;
     TableRow row;
-    std::string line;
+    std::string anki;
+    std::string mnemosyne;
   } const cases[] = {
       {"the character for __, tone marks, the meaning apart",
        {kZhong, "zhong1", "__" + kGuo + "=China", 5, 2, 3},
-       "\xE4\xB8\xAD\tzh\xC5\x8Dng\t\xE4\xB8\xAD\xE5\x9B\xBD\tChina\t3\t5\t2"},
-      {"no meaning",
+       kZhongU + "\t" + kZhong1 + "<br>" + kZhongU + kGuoU + "<br>China\t" + kZhong1 + "\t" +
+           kZhongU + kGuoU + "\tChina\t3\t5\t2\tlesson::3 tavilu",
+       kZhongU + "\t" + kZhong1 + "\tChina\t" + kZhongU + kGuoU + "\t3"},
+      {"no meaning: the phrase is Mnemosyne's meaning too",
        {kHao, "hao4", "__", 0, 1, 1},
-       "\xE5\xA5\xBD\th\xC3\xA0o\t\xE5\xA5\xBD\t\t1\t0\t1"},
+       kHaoU + "\t" + kHao4 + "<br>" + kHaoU + "\t" + kHao4 + "\t" + kHaoU + "\t\t1\t0\t1" + tags,
+       kHaoU + "\t" + kHao4 + "\t" + kHaoU + "\t" + kHaoU + "\t1"},
+      {"an = without a meaning",
+       {kHao, "hao4", "__=", 0, 1, 1},
+       kHaoU + "\t" + kHao4 + "<br>" + kHaoU + "\t" + kHao4 + "\t" + kHaoU + "\t\t1\t0\t1" + tags,
+       kHaoU + "\t" + kHao4 + "\t" + kHaoU + "\t" + kHaoU + "\t1"},
+      {"an empty text: the character is Mnemosyne's meaning",
+       {kGuo, "guo2", "", 0, 1, 1},
+       kGuoU + "\t" + kGuo2 + "\t" + kGuo2 + "\t\t\t1\t0\t1" + tags,
+       kGuoU + "\t" + kGuo2 + "\t" + kGuoU + "\t\t1"},
       {"the first = only",
        {kGuo, "guo2", "a=b=c", 0, 1, 1},
-       "\xE5\x9B\xBD\tgu\xC3\xB3\ta\tb=c\t1\t0\t1"},
+       kGuoU + "\t" + kGuo2 + "<br>a<br>b=c\t" + kGuo2 + "\ta\tb=c\t1\t0\t1" + tags,
+       kGuoU + "\t" + kGuo2 + "\tb=c\ta\t1"},
       {"a meaning alone",
        {kGuo, "guo2", "=country", 0, 1, 1},
-       "\xE5\x9B\xBD\tgu\xC3\xB3\t\tcountry\t1\t0\t1"},
-      {"u: as a mark", {kLv, "lu:4", "x", 17, 3, -2}, "\xE7\xBB\xBF\tl\xC7\x9C\tx\t\t-2\t17\t3"},
+       kGuoU + "\t" + kGuo2 + "<br>country\t" + kGuo2 + "\t\tcountry\t1\t0\t1" + tags,
+       kGuoU + "\t" + kGuo2 + "\tcountry\t\t1"},
+      {"u: as a mark, a lesson below 0",
+       {kLv, "lu:4", "x", 17, 3, -2},
+       kLvU + "\t" + kLu4 + "<br>x\t" + kLu4 + "\tx\t\t-2\t17\t3\tlesson::-2 tavilu",
+       kLvU + "\t" + kLu4 + "\tx\tx\t-2"},
       {"a tab and a line end in the text become blanks",
        {kGuo, "guo2", "a\tb\rc=d\ne", 0, 1, 1},
-       "\xE5\x9B\xBD\tgu\xC3\xB3\ta b c\td e\t1\t0\t1"},
+       kGuoU + "\t" + kGuo2 + "<br>a b c<br>d e\t" + kGuo2 + "\ta b c\td e\t1\t0\t1" + tags,
+       kGuoU + "\t" + kGuo2 + "\td e\ta b c\t1"},
       {"a pair GB2312 lacks",
        {kGuo, "guo2", "x\xAA\xA1y", 0, 1, 1},
-       "\xE5\x9B\xBD\tgu\xC3\xB3\tx?y\t\t1\t0\t1"},
-      {"quotes",
-       {kGuo, "guo2", "\"a\" b=to call it \"...\"", 0, 1, 1},
-       "\xE5\x9B\xBD\tgu\xC3\xB3\t\"\"\"a\"\" b\"\t\"to call it \"\"...\"\"\"\t1\t0\t1"},
+       kGuoU + "\t" + kGuo2 + "<br>x?y\t" + kGuo2 + "\tx?y\t\t1\t0\t1" + tags,
+       kGuoU + "\t" + kGuo2 + "\tx?y\tx?y\t1"},
+      {"quotes, & and <: quoted for Anki, escaped in its Back; as they are for Mnemosyne",
+       {kGuo, "guo2", "\"a\" & <b>=to call it \"...\"", 0, 1, 1},
+       kGuoU + "\t\"" + kGuo2 + "<br>\"\"a\"\" &amp; &lt;b&gt;<br>to call it \"\"...\"\"\"\t" +
+           kGuo2 + "\t\"\"\"a\"\" & <b>\"\t\"to call it \"\"...\"\"\"\t1\t0\t1" + tags,
+       kGuoU + "\t" + kGuo2 + "\tto call it \"...\"\t\"a\" & <b>\t1"},
       {"a reading of no line",
        {kGuo, "", "x", 0, 1, 1, 0, 0, 4000},
-       "\xE5\x9B\xBD\t\tx\t\t1\t0\t1"},
-      {"a code outside GB2312", {"\xAA\xA1", "guo2", "x", 0, 1, 1}, "?\tgu\xC3\xB3\tx\t\t1\t0\t1"},
+       kGuoU + "\tx\t\tx\t\t1\t0\t1" + tags,
+       kGuoU + "\t\tx\tx\t1"},
+      {"a code outside GB2312",
+       {"\xAA\xA1", "guo2", "x", 0, 1, 1},
+       "?\t" + kGuo2 + "<br>x\t" + kGuo2 + "\tx\t\t1\t0\t1" + tags,
+       "?\t" + kGuo2 + "\tx\tx\t1"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     BuildCharTable({c.row});
-    EXPECT_EQ(ExportLine(CharTable[0]), c.line) << c.name;
+    EXPECT_EQ(AnkiLine(CharTable[0]), EntryGuid(CharTable[0]) + "\t" + c.anki);
+    EXPECT_EQ(MnemosyneLine(CharTable[0]), c.mnemosyne);
   }
 }
 
-// What the import makes of the export: the same character, reading, text and
-// lesson for every entry, in order.
+// A text file as the "File Headers" part of Anki's manual describes it, and
+// its importer reads it: "#key:value" lines at the top (the key without case
+// or blanks around it), then one record a line, the fields split at the
+// separator, a field that starts with '"' running to the next '"' that is
+// not doubled, "" in it standing for '"'; a '"' anywhere else is text; a line
+// starting with '#' is a comment.
+struct AnkiFile {
+  char separator = 0;
+  std::string html;  // "true", "false", or "" when not set
+  std::string notetype;
+  std::string deck;
+  int guid_column = 0;  // from 1; 0 when not set
+  int tags_column = 0;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> records;
+};
+
+std::vector<std::string> Record(const std::string& line, char separator) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  bool at_start = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == separator) {
+      fields.emplace_back();
+      at_start = true;
+      continue;
+    } else if (c == '"' && at_start) {
+      quoted = true;
+    } else {
+      fields.back() += c;
+    }
+    at_start = false;
+  }
+  return fields;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+AnkiFile ReadAnkiFile(const std::string& text) {
+  AnkiFile file;
+  std::istringstream lines(text);
+  std::string line;
+  bool head = true;
+  while (std::getline(lines, line)) {
+    if (head && line.rfind('#', 0) == 0) {
+      const std::size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string key = Lower(Trim(line.substr(1, colon - 1)));
+      const std::string value = line.substr(colon + 1);
+      const std::map<std::string, char> separators = {{"comma", ','}, {"semicolon", ';'},
+                                                      {"tab", '\t'},  {"space", ' '},
+                                                      {"pipe", '|'},  {"colon", ':'}};
+      if (key == "separator") {
+        if (separators.count(Lower(Trim(value))) != 0) {
+          file.separator = separators.at(Lower(Trim(value)));
+        } else if (value.size() == 1) {
+          file.separator = value[0];
+        }
+      } else if (key == "html") {
+        file.html = Lower(value);
+      } else if (key == "notetype") {
+        file.notetype = value;
+      } else if (key == "deck") {
+        file.deck = value;
+      } else if (key == "guid column") {
+        file.guid_column = std::stoi(value);
+      } else if (key == "tags column") {
+        file.tags_column = std::stoi(value);
+      } else if (key == "columns") {
+        file.columns = Record(value, file.separator);
+      }
+      continue;
+    }
+    head = false;
+    if (line.rfind('#', 0) == 0) continue;
+    file.records.push_back(Record(line, file.separator));
+  }
+  return file;
+}
+
+// Where each field of a note type takes its text from: the column (from 1)
+// whose name is the field's, a column the headers give the guid or the tags
+// aside; 0 for none.
+std::vector<int> FieldColumns(const AnkiFile& file, const std::vector<std::string>& fields) {
+  std::vector<int> mapped;
+  for (const std::string& field : fields) {
+    int column = 0;
+    for (std::size_t i = 0; i < file.columns.size(); ++i) {
+      const int number = static_cast<int>(i) + 1;
+      if (file.columns[i] == field && number != file.guid_column && number != file.tags_column) {
+        column = number;
+      }
+    }
+    mapped.push_back(column);
+  }
+  return mapped;
+}
+
+TEST_F(Export, TheAnkiFileFillsTheBasicNoteTypeAsAnkiReadsIt) {
+  BuildCharTable({{kZhong, "zhong1", "__" + kGuo + "=China", 5, 2, 3},
+                  {kHao, "hao4", "__", 0, 1, 1},
+                  {kGuo, "guo2", "\"__\" & <b>=to say \"a<b\" & more", 1, 2, 7}});
+  const AnkiFile file = ReadAnkiFile(ExportText(ExportFormat::kAnki, "MYWORDS"));
+  EXPECT_EQ(file.separator, '\t');
+  EXPECT_EQ(file.html, "true");
+  EXPECT_EQ(file.notetype, "Basic");
+  EXPECT_EQ(file.deck, "MYWORDS");
+  EXPECT_EQ(file.guid_column, 1);
+  EXPECT_EQ(file.tags_column, 10);
+  ASSERT_EQ(file.columns.size(), 10u);
+  EXPECT_EQ(file.columns[file.guid_column - 1], "guid");
+  EXPECT_EQ(file.columns[file.tags_column - 1], "tags");
+  // Basic's fields by the columns' names; the rest of the columns are
+  // Tavilu's own and map to no field.
+  const std::vector<int> basic = FieldColumns(file, {"Front", "Back"});
+  ASSERT_EQ(basic, (std::vector<int>{2, 3}));
+
+  struct Note {
+    std::string front;
+    std::string back;
+    std::vector<std::string> tavilu;  // reading, phrase, meaning, lesson, right, wrong
+    std::set<std::string> tags;
+  } const notes[] = {
+      {kZhongU,
+       kZhong1 + "<br>" + kZhongU + kGuoU + "<br>China",
+       {kZhong1, kZhongU + kGuoU, "China", "3", "5", "2"},
+       {"lesson::3", "tavilu"}},
+      {kHaoU, kHao4 + "<br>" + kHaoU, {kHao4, kHaoU, "", "1", "0", "1"}, {"lesson::1", "tavilu"}},
+      {kGuoU,
+       kGuo2 + "<br>\"" + kGuoU + "\" &amp; &lt;b&gt;<br>to say \"a&lt;b\" &amp; more",
+       {kGuo2, "\"" + kGuoU + "\" & <b>", "to say \"a<b\" & more", "7", "1", "2"},
+       {"lesson::7", "tavilu"}},
+  };
+  ASSERT_EQ(file.records.size(), std::size(notes));
+  for (std::size_t i = 0; i < std::size(notes); ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<std::string>& record = file.records[i];
+    ASSERT_EQ(record.size(), file.columns.size());
+    EXPECT_EQ(record[file.guid_column - 1], EntryGuid(CharTable[i]));
+    EXPECT_EQ(record[basic[0] - 1], notes[i].front);
+    EXPECT_EQ(record[basic[1] - 1], notes[i].back);
+    EXPECT_EQ(std::vector<std::string>(record.begin() + 3, record.begin() + 9), notes[i].tavilu);
+    std::istringstream words(record[file.tags_column - 1]);
+    std::set<std::string> tags;
+    for (std::string tag; words >> tag;) tags.insert(tag);
+    EXPECT_EQ(tags, notes[i].tags);
+  }
+}
+
+// The note's id is the entry's: the same after more quizzing, another for
+// another reading or text, and one of its own for each of two same entries.
+TEST_F(Export, TheGuidStaysWithTheEntry) {
+  BuildCharTable({{kZhong, "zhong1", "__" + kGuo + "=China", 5, 2, 3},
+                  {kZhong, "zhong4", "__" + kGuo + "=China", 5, 2, 3},
+                  {kZhong, "zhong1", "__=China", 5, 2, 3},
+                  {kGuo, "guo2", "x", 0, 1, 1},
+                  {kGuo, "guo2", "x", 0, 1, 1}});
+  auto guids = [] {
+    std::vector<std::string> all;
+    for (const auto& record : ReadAnkiFile(ExportText(ExportFormat::kAnki, "D")).records) {
+      all.push_back(record[0]);
+    }
+    return all;
+  };
+  const std::vector<std::string> before = guids();
+  ASSERT_EQ(before.size(), 5u);
+  for (const std::string& guid : before) {
+    EXPECT_EQ(guid.size(), 7u + 16u) << guid;
+    EXPECT_EQ(guid.rfind("tavilu-", 0), 0u) << guid;
+    EXPECT_EQ(guid.find_first_not_of("0123456789abcdef", 7), std::string::npos) << guid;
+  }
+  EXPECT_EQ(std::set<std::string>(before.begin(), before.end()).size(), before.size());
+
+  for (int i = 0; i < Header.EntryCount; ++i) {
+    CharTable[i].RightCount = static_cast<std::int16_t>(CharTable[i].RightCount + 7);
+    CharTable[i].WrongCount = static_cast<std::int16_t>(CharTable[i].WrongCount + 1);
+  }
+  EXPECT_EQ(guids(), before);
+}
+
+// What the import makes of each format: the same character, reading, text
+// and lesson for every entry, in order.
 TEST_F(Export, TheImportReadsTheSameEntriesBack) {
   std::string long_text;
   while (long_text.size() < 70) long_text += kGuo;
@@ -89,6 +334,7 @@ TEST_F(Export, TheImportReadsTheSameEntriesBack) {
       {kZhong, "zhong1", "__" + kGuo + "__=China, middle", 5, 2, 3},
       {kZhong, "zhong4", "__=hit the mark", 0, 1, 4},
       {kHao, "hao3", "", 0, 1, 1},
+      {kHao, "hao3", "__" + kZhong, 0, 1, 1},
       {kGuo, "guo2", "=country", 0, 1, 12},
       {kLv, "lu:4", "a=b=c", 0, 1, 2},
       {kGuo, "guo2", "\"__\"=\"", 0, 1, 1},
@@ -96,30 +342,85 @@ TEST_F(Export, TheImportReadsTheSameEntriesBack) {
       {kHao, "hao4", long_text.substr(0, 78), 0, 1, 2},
   };
   BuildCharTable(rows);
-  const std::string text = ExportText();
-  ASSERT_EQ(text.rfind(kExportHeader, 0), 0u) << "the header first";
-
-  ImportReader reader(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  EXPECT_EQ(reader.encoding(), ImportEncoding::kUtf8);
-  std::vector<ImportLine> lines;
-  ImportLine line;
-  while (reader.Next(&line) && lines.size() < 20) {
-    if (line.problem != ImportProblem::kComment) lines.push_back(line);
-  }
-  ASSERT_EQ(lines.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(lines[i].problem, ImportProblem::kNone);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines[i].code), 2), rows[i].code);
-    EXPECT_EQ(CheckFilePinyin(lines[i].rest).reading, ReadingOf(rows[i].syllable));
-    EXPECT_EQ(ImportText(lines[i].rest, lines[i].code), rows[i].text);
-    EXPECT_EQ(lines[i].lesson, rows[i].lesson);
+  for (const ExportFormat format : {ExportFormat::kAnki, ExportFormat::kMnemosyne}) {
+    SCOPED_TRACE(format == ExportFormat::kAnki ? "anki" : "mnemosyne");
+    const std::string text = ExportText(format, "MINE");
+    ImportReader reader(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    EXPECT_EQ(reader.encoding(), ImportEncoding::kUtf8);
+    std::vector<ImportLine> lines;
+    ImportLine line;
+    while (reader.Next(&line) && lines.size() < 20) {
+      if (line.problem != ImportProblem::kComment) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(lines[i].problem, ImportProblem::kNone);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines[i].code), 2), rows[i].code);
+      EXPECT_EQ(CheckFilePinyin(lines[i].rest).reading, ReadingOf(rows[i].syllable));
+      EXPECT_EQ(ImportText(lines[i].rest, lines[i].code), rows[i].text);
+      EXPECT_EQ(lines[i].lesson, rows[i].lesson);
+    }
   }
 }
 
-TEST_F(Export, AnEmptyDatasetIsTheHeaderAlone) {
+TEST_F(Export, AnEmptyDataset) {
   BuildCharTable({});
-  EXPECT_EQ(ExportText(), kExportHeader);
+  EXPECT_EQ(ExportText(ExportFormat::kAnki, "MINE"), AnkiHeader("MINE"));
+  EXPECT_EQ(ExportText(ExportFormat::kMnemosyne, "MINE"), "");
+}
+
+// A file whose characters are all no hanzi may be GB2312 as well as UTF-8
+// ("á", C3 A1, is a hanzi's pair in GB2312): the Anki file says it is UTF-8
+// with a byte-order mark, so the import reads the same characters. A hanzi
+// before a tab never pairs up so; a file holding one needs no mark.
+TEST_F(Export, AByteOrderMarkWhereTheAnkiFileCouldBeGb2312) {
+  const TableRow letter = {"\xA8\xA2", "", "x", 0, 1, 1, 0, 0, 4000};  // á
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::vector<TableRow> rows;
+    bool mark;
+  } const cases[] = {
+      {{letter}, true},
+      {{letter, {kGuo, "guo2", "x", 0, 1, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows.size());
+    BuildCharTable(c.rows);
+    const std::string text = ExportText(ExportFormat::kAnki, "MINE");
+    EXPECT_EQ(text.rfind(c.mark ? bom + AnkiHeader("MINE") : AnkiHeader("MINE"), 0), 0u);
+    std::size_t skip = 0;
+    EXPECT_EQ(DetectImportEncoding(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                                   &skip),
+              ImportEncoding::kUtf8);
+    // Mnemosyne would keep a mark as part of the first character.
+    EXPECT_NE(ExportText(ExportFormat::kMnemosyne, "MINE").rfind(bom, 0), 0u);
+  }
+}
+
+TEST(ExportNames, DeckAndFormat) {
+  struct Case {
+    std::string dataset;
+    std::string deck;
+  } const cases[] = {
+      {"MYWORDS.DAT", "MYWORDS"}, {"words/MYWORDS.DAT", "MYWORDS"},
+      {"/a.b/LIST", "LIST"},      {"mine.dat", "mine.dat"},
+      {"X.DAT.DAT", "X.DAT"},     {".DAT", ""},
+      {"A\tB\nC.DAT", "A B C"},   {"\xE4\xB8\xAD.DAT", "\xE4\xB8\xAD"},
+      {"\xD6\xD0x.DAT", "??x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataset);
+    EXPECT_EQ(DeckName(c.dataset), c.deck);
+  }
+  ExportFormat format = ExportFormat::kAnki;
+  EXPECT_TRUE(ExportFormatNamed("mnemosyne", &format));
+  EXPECT_EQ(format, ExportFormat::kMnemosyne);
+  EXPECT_TRUE(ExportFormatNamed("anki", &format));
+  EXPECT_EQ(format, ExportFormat::kAnki);
+  for (const char* other : {"", "Anki", "tsv", "mnemosyne "}) {
+    EXPECT_FALSE(ExportFormatNamed(other, &format)) << other;
+  }
 }
 
 std::string Mode(const std::string& path) {
