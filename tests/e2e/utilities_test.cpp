@@ -530,7 +530,8 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
        "#columns:guid\tFront\tBack\treading\tphrase\tmeaning\tlesson\tright\twrong\ttags\n",
        "\t\xE5\xA6\x88\tm\xC4\x81<br>\xE5\xA6\x88\xE5\xA6\x88<br>mum\tm\xC4\x81\t"
        "\xE5\xA6\x88\xE5\xA6\x88\tmum\t5\t0\t1\tlesson::5 tavilu\n"},
-      {{"--export", "cards.tsv", "--format", "mnemosyne", "MINE"}, "",
+      {{"--export", "cards.tsv", "--format", "mnemosyne", "MINE"},
+       "",
        "\n\xE5\xA6\x88\tm\xC4\x81\tmum\t\xE5\xA6\x88\xE5\xA6\x88\t5\n"},
   };
   for (const auto& format : formats) {
