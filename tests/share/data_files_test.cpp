@@ -6,21 +6,16 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "share/share_files.h"
 #include "support/gb_utf8.h"
 
 namespace {
-
-std::string ReadShare(const std::string& name) {
-  std::ifstream in(std::string(TAVILU_SHARE_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::uint8_t Byte(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
 
@@ -122,19 +117,6 @@ bool Dot(const std::string& record, const FontFile& font, int x, int y) {
   return (Byte(record, y * per_row + x / 8) >> (7 - x % 8)) & 1;
 }
 
-// The lines of a file, each without its ending; false when one lacks it.
-bool SplitLines(const std::string& data, const std::string& ending,
-                std::vector<std::string>* lines) {
-  std::size_t start = 0;
-  while (start < data.size()) {
-    const std::size_t end = data.find(ending, start);
-    if (end == std::string::npos) return false;
-    lines->push_back(data.substr(start, end - start));
-    start = end + ending.size();
-  }
-  return true;
-}
-
 // A toned syllable: lower-case letters, ":" only after u, at most 6 letters,
 // then one tone digit 1..5. Returns its length, or 0 when s does not start
 // with one.
@@ -206,18 +188,6 @@ TEST(ShareTonepyDic, EveryGb2312HanziHasAReading) {
   EXPECT_EQ(hanzi, 6763);
 }
 
-// The lines of TONEPY.DIC: syllable and characters (GB2312 pairs).
-std::vector<std::pair<std::string, std::string>> TonepyLines() {
-  std::vector<std::string> lines;
-  EXPECT_TRUE(SplitLines(ReadShare("TONEPY.DIC"), "\r\n", &lines));
-  std::vector<std::pair<std::string, std::string>> result;
-  for (const std::string& line : lines) {
-    const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos) result.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-  }
-  return result;
-}
-
 // A dataset stores each reading as a line number of TONEPY.DIC: every line
 // keeps its syllable and its place, whatever the order of its characters.
 TEST(ShareTonepyDic, EveryLineKeepsItsSyllableAndPlace) {
@@ -268,55 +238,17 @@ TEST(ShareTonepyDic, ReadingsOfEverydayWordsAreListed) {
   }
 }
 
-// WORD.DIC as {GB2312 word: [pinyin of each line that holds it]} and its
-// words in file order.
-struct WordDic {
-  std::map<std::string, std::vector<std::string>> pinyin;
-  std::vector<std::string> order;
-};
-
-const WordDic& Words() {
-  static const WordDic dic = [] {
-    WordDic d;
-    std::vector<std::string> lines;
-    EXPECT_TRUE(SplitLines(ReadShare("WORD.DIC"), "\n", &lines));
-    for (const std::string& line : lines) {
-      const std::size_t space = line.find(' ');
-      if (space == std::string::npos) continue;
-      const std::string word = line.substr(space + 1);
-      d.pinyin[word].push_back(line.substr(0, space));
-      d.order.push_back(word);
-    }
-    return d;
-  }();
-  return dic;
-}
-
-// The first n words of WORD.DIC that hold the GB2312 character, as the
-// suggestions offer them.
-std::vector<std::string> FirstWordsOf(const std::string& code, std::size_t n) {
-  std::vector<std::string> found;
-  for (const std::string& word : Words().order) {
-    for (std::size_t i = 0; i + 1 < word.size() && found.size() < n; i += 2) {
-      if (word.substr(i, 2) == code) {
-        found.push_back(word);
-        break;
-      }
-    }
-    if (found.size() == n) break;
-  }
-  return found;
-}
-
-TEST(ShareWordDic, CommonWordsAreInProperNounsOnlyWhenCommonest) {
+// Common words whatever jieba's tag; proper nouns by what they are: everyday
+// ones (天津, 纳米比亚) whatever their rank, persons and minor places never.
+TEST(ShareWordDic, CommonWordsWhateverTheirTagProperNounsByWhatTheyAre) {
   ASSERT_FALSE(Words().order.empty());
   // Common words that jieba tags as names.
   for (const char* word : {"明白", "谢谢", "安静", "阳光", "小姐", "文明", "道德", "东西"}) {
     EXPECT_EQ(Words().pinyin.count(Utf8ToGb(word)), 1u) << word;
   }
-  for (const char* word : {"中国", "北京"})
+  for (const char* word : {"中国", "北京", "天津", "米兰", "纳米比亚"})
     EXPECT_EQ(Words().pinyin.count(Utf8ToGb(word)), 1u) << word;
-  for (const char* word : {"天津", "米兰", "纳米比亚", "毛泽东"}) {
+  for (const char* word : {"毛泽东", "石首"}) {
     EXPECT_EQ(Words().pinyin.count(Utf8ToGb(word)), 0u) << word;
   }
 }

@@ -180,6 +180,7 @@ TEST_F(ShareStarterDat, EntriesAreWhatATeacherExpects) {
       {"想", "xiang3", "想", "to think"},  {"期", "qi1", "星期", "week"},
       {"利", "li4", "利用", "to use"},     {"头", "tou2", "头发", "hair"},
       {"命", "ming4", "生命", "life"},     {"是", "shi4", "是", "to be"},
+      {"方", "fang1", "方面", "aspect"},
   };
   std::map<std::string, const CharEntry*> by_code;
   for (int i = 0; i < Header.EntryCount; ++i) by_code[CodeOf(CharTable[i])] = &CharTable[i];

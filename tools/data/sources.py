@@ -20,6 +20,7 @@ DEBIAN_PACKAGES = [
     "python3-freetype",     # rendering of the 24x24 glyphs
     "console-setup-linux",  # ASCII.24, ASCII.16 and the 8x8 font
     "rime-essay",           # everyday word weights (the order of WORD.DIC)
+    "iso-codes",            # country and language names (the proper nouns of WORD.DIC)
 ]
 
 NPM_TARBALLS = {
@@ -110,9 +111,10 @@ CORRECTIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "correcti
 
 def corrections(path=CORRECTIONS):
     """{"reading": [(character, syllable)], "word": {word: syllables},
-    "starter": {character: "syllable,text"}} from the hand-made list."""
+    "starter": {character: "syllable,text"}, "rare": [word]} from the
+    hand-made list."""
     import re
-    result = {"reading": [], "word": {}, "starter": {}}
+    result = {"reading": [], "word": {}, "starter": {}, "rare": []}
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.split("#", 1)[0].strip()
@@ -128,6 +130,11 @@ def corrections(path=CORRECTIONS):
                 if len(syllables) != len(word) or "".join(syllables) != pinyin:
                     raise SystemExit("%s:%d: %s does not read %s" % (path, number, pinyin, word))
                 result["word"][word] = syllables
+            elif kind == "rare":
+                word = rest.strip()
+                if not 2 <= len(word) <= 4 or " " in word or word in result["rare"]:
+                    raise SystemExit("%s:%d: not one new word" % (path, number))
+                result["rare"].append(word)
             elif kind == "starter":
                 ch, _, entry = rest.partition(" ")
                 if len(ch) != 1 or ch in result["starter"]:
