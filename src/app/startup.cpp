@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
 #include "data/word_dictionary.h"
@@ -177,6 +178,7 @@ StartUpResult StartUp(const std::string& name) {
 
   SetWindowTitle(DatasetName);
   if (!StartGraphics()) return Failure("Problem with graphics system\n\r", 0);
+  StartReadingAloud();
   return {};
 }
 
@@ -184,6 +186,7 @@ bool SaveDatasetFile() { return SaveDataset(DatasetName.c_str(), DamagedStamp); 
 
 void EndRun() {
   const int saved_errno = errno;
+  StopReadingAloud();
   ReleaseCharTable();
   CloseFonts();
   CloseWordDictionary();

@@ -133,6 +133,21 @@ const char* ReadingSyllable(int index) {
   return PinyinTable[index];
 }
 
+int CharacterPlace(int index, const std::uint8_t* code) {
+  const char* characters = ReadingCharacters(index);
+  int place = 0;
+  int found = -1;
+  ForEachMixedChar(characters, [&](int i, int n) {
+    if (n == 2 && SameCode(reinterpret_cast<const std::uint8_t*>(characters + i), code)) {
+      found = place;
+      return false;
+    }
+    ++place;
+    return true;
+  });
+  return found;
+}
+
 const char* ReadingCharacters(int index) {
   const char* tab = std::strchr(ReadingSyllable(index), '\t');
   return tab + 1;  // every stored line has its tab

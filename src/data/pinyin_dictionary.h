@@ -25,6 +25,9 @@ void ReleasePinyinDictionary();
 const char* ReadingSyllable(int index);
 // The characters of the line, right after its tab.
 const char* ReadingCharacters(int index);
+// The place of a two-byte code among the characters of the line (0 for its
+// first, the one read so most often); -1 when the line does not list it.
+int CharacterPlace(int index, const std::uint8_t* code);
 // The syllable of the line cut at its tab, at most size - 1 bytes, into out.
 void CopyReadingSyllable(int index, char* out, int size);
 

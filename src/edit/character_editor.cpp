@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "data/entries.h"
 #include "data/gb_text.h"
@@ -63,7 +64,11 @@ static void DrawEditList() {
   }
   DrawTextAt(0, HelpRow, kAddHelp);
   if (MoreFollow()) DrawTextAt(55, HelpRow, "F4=More");
-  if (Editor.top > 0) DrawTextAt(40, HelpRow, "F3=Previous");
+  if (Editor.top > 0) {
+    DrawTextAt(40, HelpRow, "F3=Previous");
+  } else {
+    DrawTextAt(37, HelpRow, kSpeechKeysHelp);  // where F3 would stand
+  }
   if (m > 0) {
     DrawTextAt(65, HelpRow, "F5=Delete");
     InvertRow(Editor.sel + 1);
@@ -266,11 +271,33 @@ struct WordBufferHold {
   WordBufferHold& operator=(const WordBufferHold&) = delete;
 };
 
+// The entry F6 says: the highlighted one, while the list is shown.
+static bool list_shown = false;
+static int HighlightedEntry() {
+  const int j = Editor.top + Editor.sel;
+  if (!list_shown || j < 0 || j >= EditItemCount()) return -1;
+  return EditList.items[j].entry;
+}
+
+// The editor's place in reading aloud, also when a quit request ends it.
+struct EditorSpeaks {
+  EditorSpeaks() { SetCurrentEntry(HighlightedEntry); }
+  ~EditorSpeaks() {
+    SetCurrentEntry(nullptr);
+    list_shown = false;
+  }
+  EditorSpeaks(const EditorSpeaks&) = delete;
+  EditorSpeaks& operator=(const EditorSpeaks&) = delete;
+};
+
 void EditCharacters() {
   WordBufferHold word_buffer;
+  EditorSpeaks speaks;
   for (;;) {
+    list_shown = false;
     cleardevice();
     DrawTextAt(5, 0, "Enter character to edit: ");
+    DrawTextAt(0, HelpRow, kSpeechKeysHelp);
     std::uint8_t code[2] = {0, 0};
     const int entered = PinyinEntry(code);
     // An extended key leaves the prompt whole: its scan code is no key of
@@ -286,6 +313,7 @@ void EditCharacters() {
     DrawTextAt(38, 0, syllable);
 
     BuildEditList(code, Editor.reading);
+    list_shown = true;
     DrawEditList();
     RunEditList();
   }

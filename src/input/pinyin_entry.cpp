@@ -14,6 +14,7 @@
 #include "screen/text_cells.h"
 
 std::int16_t ChosenReading = 0;
+void (*ReadingTyped)(int reading) = nullptr;
 std::uint8_t LastChosenCharacter[2] = {0, 0};
 
 // The line LastChosenCharacter was chosen from: Ctrl+R hands it back as
@@ -140,6 +141,7 @@ int PinyinEntry(std::uint8_t* out) {
         continue;
       }
       ChosenReading = static_cast<std::int16_t>(found);
+      if (ReadingTyped != nullptr) ReadingTyped(found);
       ++n;  // the digit now counts as typed
       if (RunCandidateList(ReadingCharacters(found), out, &k)) return LeaveEntry(kPinyinChosen);
       // Backspace or Esc left the list: handled below as typed here.

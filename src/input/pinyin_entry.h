@@ -11,6 +11,10 @@ extern std::int16_t ChosenReading;
 // a character has been chosen.
 extern std::uint8_t LastChosenCharacter[2];
 
+// Called with the line found each time a tone digit completes a syllable the
+// dictionary lists (the character editor says the syllable); null for none.
+extern void (*ReadingTyped)(int reading);
+
 // Results of PinyinEntry besides the key codes it hands back.
 constexpr int kPinyinEsc = 0;        // Esc with nothing typed
 constexpr int kPinyinChosen = 1;     // out holds the chosen code

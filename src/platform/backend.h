@@ -12,8 +12,10 @@
 // into the window library, not even when it is stopped or destroyed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framebuffer.h"
 
@@ -34,6 +36,16 @@ class Backend {
   virtual void Wake() = 0;
   virtual void Stop() = 0;
   virtual bool DisplayLost() const { return false; }
+  // Plays 16-bit mono samples at `rate` per second, cutting short what was
+  // playing; from any thread, and returns at once. A backend without sound
+  // (no device) is silent, and says so once on stderr.
+  virtual void PlaySound(const std::vector<std::int16_t>& samples, int rate) {
+    (void)samples;
+    (void)rate;
+  }
+  // The thread that called PlaySound ends: what the backend's library keeps
+  // for that thread goes.
+  virtual void SoundThreadEnds() {}
 };
 
 using BackendFactory = std::unique_ptr<Backend> (*)();

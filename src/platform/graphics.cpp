@@ -452,3 +452,45 @@ void putimage(int left, int top, const void* image, int op) {
     }
   }
 }
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+  const Framebuffer& s = State().screen;
+  const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
+  const long long width = std::llabs(static_cast<long long>(right) - left) + 1;
+  const long long height = std::llabs(static_cast<long long>(bottom) - top) + 1;
+  return static_cast<unsigned>(4 + height * planes * ((width + 7) / 8));
+}
+
+void getimage(int left, int top, int right, int bottom, void* image) {
+  if (image == nullptr) return;
+  const Framebuffer& s = State().screen;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
+  const int row_bytes = (width + 7) / 8;
+  auto* bytes = static_cast<std::uint8_t*>(image);
+  bytes[0] = static_cast<std::uint8_t>((width - 1) & 0xFF);
+  bytes[1] = static_cast<std::uint8_t>(((width - 1) >> 8) & 0xFF);
+  bytes[2] = static_cast<std::uint8_t>((height - 1) & 0xFF);
+  bytes[3] = static_cast<std::uint8_t>(((height - 1) >> 8) & 0xFF);
+  std::uint8_t* data = bytes + 4;
+  std::memset(data, 0, static_cast<std::size_t>(height) * planes * row_bytes);
+  for (int r = 0; r < height; ++r) {
+    const long long y = static_cast<long long>(top) + r;
+    if (!Active() || y < 0 || y >= s.height) continue;
+    std::uint8_t* plane_rows = data + static_cast<std::size_t>(r) * planes * row_bytes;
+    for (int c = 0; c < width; ++c) {
+      const long long x = static_cast<long long>(left) + c;
+      if (x < 0 || x >= s.width) continue;
+      const std::uint8_t value = s.pixels[static_cast<std::size_t>(y) * s.width + x];
+      for (int p = 0; p < planes; ++p) {
+        // Plane 0 holds the highest bit.
+        if ((value >> (planes - 1 - p)) & 1) {
+          plane_rows[p * row_bytes + c / 8] |= static_cast<std::uint8_t>(0x80 >> (c % 8));
+        }
+      }
+    }
+  }
+}

@@ -102,3 +102,9 @@ void outtextxy(int x, int y, const char* text);
 // draws only the pixels that lie on the screen. An op other than COPY_PUT or
 // XOR_PUT draws nothing.
 void putimage(int left, int top, const void* image, int op);
+// The bytes a planar image of the rectangle (corners included) takes.
+unsigned imagesize(int left, int top, int right, int bottom);
+// The rectangle's pixels as a planar image into `image` (imagesize bytes),
+// so that putimage with COPY_PUT at left, top puts them back. Pixels off the
+// screen read as 0.
+void getimage(int left, int top, int right, int bottom, void* image);

@@ -10,11 +10,14 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
+#include "platform/wav.h"
 
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(std::vector<KeyEvent> script, std::string shots_folder)
-      : script_(std::move(script)), shots_(std::move(shots_folder)) {}
+  HeadlessBackend(std::vector<KeyEvent> script, std::string shots_folder, std::string sound_folder)
+      : script_(std::move(script)),
+        shots_(std::move(shots_folder)),
+        sound_(std::move(sound_folder)) {}
 
   void Start(const std::string& /*title*/, const Framebuffer& screen) override { shown_ = &screen; }
   void Present(const Framebuffer& screen) override { shown_ = &screen; }
@@ -57,6 +60,14 @@ class HeadlessBackend : public Backend {
 
   void Stop() override { shown_ = nullptr; }
 
+  void PlaySound(const std::vector<std::int16_t>& samples, int rate) override {
+    if (sound_.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/sound-%03d.wav", ++sounds_);
+    std::string error;
+    if (!SaveWav(sound_ + name, samples, rate, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+  }
+
  private:
   void SaveShot(const std::string& name) {
     if (shown_ == nullptr) {
@@ -73,14 +84,17 @@ class HeadlessBackend : public Backend {
   std::vector<KeyEvent> script_;
   std::size_t next_ = 0;
   std::string shots_;
+  std::string sound_;  // the WAV folder, empty for none
+  int sounds_ = 0;     // WAV files written
   const Framebuffer* shown_ = nullptr;
   std::mutex mutex_;
   std::condition_variable woken_;
 };
 
 std::unique_ptr<Backend> CreateHeadlessBackend(std::vector<KeyEvent> script,
-                                               std::string shots_folder) {
-  return std::make_unique<HeadlessBackend>(std::move(script), std::move(shots_folder));
+                                               std::string shots_folder, std::string sound_folder) {
+  return std::make_unique<HeadlessBackend>(std::move(script), std::move(shots_folder),
+                                           std::move(sound_folder));
 }
 
 std::unique_ptr<Backend> CreateHeadlessBackend() { return CreateHeadlessBackend({}, "."); }

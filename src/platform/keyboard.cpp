@@ -14,7 +14,8 @@ static std::deque<std::uint8_t>& Queue() {
   return queue;
 }
 
-std::uint8_t ReadKey() {
+// The next byte: a queued one, else the backend's.
+static std::uint8_t NextByte() {
   std::deque<std::uint8_t>& queue = Queue();
   if (!queue.empty()) {
     const std::uint8_t key = queue.front();
@@ -31,6 +32,44 @@ std::uint8_t ReadKey() {
     throw QuitRequest{};
   }
   return static_cast<std::uint8_t>(key);
+}
+
+static ExtendedKeyHook extended_key_hook = nullptr;
+static void (*before_key_hook)() = nullptr;
+// The scan code of an extended key the hook did not take: the byte after
+// its 0.
+static int pending_scan = -1;
+// A key the hook took: the screen is put back before the next key goes on.
+static bool hook_took_key = false;
+
+void SetExtendedKeyHook(ExtendedKeyHook hook, void (*before_key)()) {
+  extended_key_hook = hook;
+  before_key_hook = before_key;
+  pending_scan = -1;
+  hook_took_key = false;
+}
+
+std::uint8_t ReadKey() {
+  if (pending_scan >= 0) {
+    const auto scan = static_cast<std::uint8_t>(pending_scan);
+    pending_scan = -1;
+    return scan;
+  }
+  for (;;) {
+    const std::uint8_t key = NextByte();
+    if (hook_took_key) {
+      hook_took_key = false;
+      if (before_key_hook != nullptr) before_key_hook();
+    }
+    if (key != 0 || extended_key_hook == nullptr) return key;
+    const std::uint8_t scan = NextByte();
+    if (extended_key_hook(scan)) {
+      hook_took_key = true;
+      continue;
+    }
+    pending_scan = scan;
+    return 0;
+  }
 }
 
 std::uint8_t ReadWholeKey(std::uint8_t* scan) {
@@ -50,6 +89,9 @@ void QueueKeys(const char* bytes, int count) {
 
 void QueueKey(std::uint8_t byte) { Queue().push_back(byte); }
 
-void ClearQueuedKeys() { Queue().clear(); }
+void ClearQueuedKeys() {
+  Queue().clear();
+  pending_scan = -1;
+}
 
 int QueuedKeyCount() { return static_cast<int>(Queue().size()); }

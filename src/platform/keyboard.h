@@ -39,6 +39,14 @@ struct QuitRequest {};
 // Shows the screen, then blocks until a key is there.
 std::uint8_t ReadKey();
 
+// A function for extended keys that every screen shares (F6 says the current
+// entry again, F7 turns speech off and on): ReadKey hands it each extended
+// key's scan code first, and a key it takes (returns true for) is no key of
+// the screen's, which reads on. `before_key` runs before ReadKey hands a
+// key on, after one the function took (to put the screen back). Null: none.
+using ExtendedKeyHook = bool (*)(std::uint8_t scan);
+void SetExtendedKeyHook(ExtendedKeyHook hook, void (*before_key)());
+
 // One whole key: the first byte (0 for an extended key), with the scan code
 // of an extended key in *scan (0 for any other key). No scan code is ever
 // left behind for the next reader to take as a key of its own.

@@ -23,6 +23,7 @@
 #include "platform/key_script.h"
 #include "platform/memory.h"
 #include "platform/printer.h"
+#include "platform/speech.h"
 
 // The quit request: a QuitCause, kNone while there is none. It only ever
 // rises (none, close, signal) until it is forgotten.
@@ -61,6 +62,8 @@ PlatformSettings SettingsFromEnvironment() {
   settings.share = Environment("TAVILU_SHARE");
   settings.printer = Environment("TAVILU_PRINTER");
   settings.printer_faults = Environment("TAVILU_PRINTER_FAULTS");
+  settings.speech = Environment("TAVILU_SPEECH", "on");
+  settings.sound = Environment("TAVILU_SOUND");
   return settings;
 }
 
@@ -137,9 +140,17 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory windo
       return "TAVILU_SHOTS: '" + shots + "' " + problem;
     }
   }
+  if (settings.speech != "on" && settings.speech != "off") {
+    return "TAVILU_SPEECH: '" + settings.speech + "' is neither on nor off";
+  }
+  if (headless && !settings.sound.empty()) {
+    if (std::string problem = FolderProblem(settings.sound); !problem.empty()) {
+      return "TAVILU_SOUND: '" + settings.sound + "' " + problem;
+    }
+  }
   std::unique_ptr<Backend> chosen;
   if (headless) {
-    chosen = CreateHeadlessBackend(std::move(script), shots);
+    chosen = CreateHeadlessBackend(std::move(script), shots, settings.sound);
   } else if (window == nullptr) {
     return "TAVILU_VIDEO: this build of Tavilu has no window";
   } else if (chosen = window(); chosen == nullptr) {
@@ -157,10 +168,14 @@ std::string StartPlatform(const PlatformSettings& settings, BackendFactory windo
   SetPrinterDestination(settings.printer);
   SetPrinterFaults(settings.printer_faults);
   UseBackend(std::move(chosen));
+  // A window plays the sound beside the screen; a headless run writes it
+  // where TAVILU_SOUND says, in the order it was said.
+  StartSpeech(settings.speech == "on", !headless || !settings.sound.empty(), !headless);
   return "";
 }
 
 void StopPlatform() {
+  StopSpeech();
   ClosePrinter();
   std::lock_guard<std::mutex> lock(backend_mutex);
   delete backend;

@@ -12,6 +12,9 @@
 //   TAVILU_MEMORY   bytes of free memory (plenty)
 //   TAVILU_SHARE    folder of the data files missing from the current directory
 //   TAVILU_PRINTER  where printer port 0 goes: a path, or |command (no printer)
+//   TAVILU_SPEECH   on | off: whether readings are spoken (on)
+//   TAVILU_SOUND    headless: the folder each utterance goes to as a numbered
+//                   WAV file (none: a headless run is silent)
 //   TAVILU_PRINTER_FAULTS  for tests: init and byte numbers, comma-separated
 //                          (printer.h: initialise errors, off line before a byte)
 //   TAVILU_RENDERER how the sdl window draws: surface, or an SDL renderer's
@@ -42,6 +45,8 @@ struct PlatformSettings {
   std::string share;           // data folder, empty for the built-in ones
   std::string printer;         // printer destination, empty for none
   std::string printer_faults;  // TAVILU_PRINTER_FAULTS, empty for none
+  std::string speech = "on";   // TAVILU_SPEECH: "on" or "off"
+  std::string sound;           // TAVILU_SOUND: WAV folder of a headless run, empty for none
 };
 
 // The settings as the environment gives them, with the defaults filled in.

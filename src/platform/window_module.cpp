@@ -7,17 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/files.h"
+#include "platform/modules.h"
 #include "platform/platform.h"
-
-#ifndef TAVILU_MODULE_SUBDIR
-#define TAVILU_MODULE_SUBDIR "lib/tavilu"
-#endif
-#ifndef TAVILU_INSTALL_MODULE_DIR
-#define TAVILU_INSTALL_MODULE_DIR ""
-#endif
 
 static bool HostQuitRequested() { return QuitRequested(); }
 
@@ -30,29 +23,10 @@ static bool HasOwnComposeFile() {
 }
 
 std::unique_ptr<Backend> OpenWindowModule(const char* name) {
-  const std::string folder = ProgramFolder();
-  std::vector<std::string> places;
-  if (!folder.empty()) {
-    places.push_back(folder + "/" + name);
-    places.push_back(folder + "/../" TAVILU_MODULE_SUBDIR "/" + name);
-  }
-  if (TAVILU_INSTALL_MODULE_DIR[0] != '\0') {
-    places.push_back(std::string(TAVILU_INSTALL_MODULE_DIR) + "/" + name);
-  }
-  void* module = nullptr;
-  std::string reasons;
-  for (const std::string& place : places) {
-    if (access(place.c_str(), F_OK) != 0) continue;
-    // Never closed: the window library must outlive every call into it.
-    // Lazily bound: of the window library's thousands of functions only the
-    // few called are ever looked up.
-    module = dlopen(place.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (module != nullptr) break;
-    reasons += std::string("\n  ") + dlerror();
-  }
+  std::string why;
+  void* module = LoadModule(name, &why);
   if (module == nullptr) {
-    std::fprintf(stderr, "%s: not found or not loadable beside %s%s\n", name, folder.c_str(),
-                 reasons.c_str());
+    std::fprintf(stderr, "%s\n", why.c_str());
     return nullptr;
   }
   auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(module, kWindowModuleEntry));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "input/input_field.h"
 #include "platform/clock.h"
@@ -46,7 +47,33 @@ void DrawFrame(int kind) {
   DrawTextAt(0, 4 * u, "Pronunciation:");
   DrawTextAt(0, 5 * u, "Meaning");
   DrawTextAt(25, PromptRow(kind), KindPrompt(kind));
+  // The speech keys, left of the prompt: the rows above it are the question's.
+  DrawTextAt(0, PromptRow(kind), kSpeechKeysHelp);
 }
+
+// The entry of the question judged last: F6 says it again. A syllable typed
+// in the pinyin entry is not said in a quiz: it would give the answer away.
+int last_judged = -1;
+int LastJudged() { return last_judged; }
+
+void SayJudged(int slot) {
+  last_judged = slot;
+  SayEntry(slot);
+}
+
+struct QuizSpeaks {
+  QuizSpeaks() {
+    last_judged = -1;
+    SetCurrentEntry(LastJudged);
+    SaySyllablesTyped(false);
+  }
+  ~QuizSpeaks() {
+    SetCurrentEntry(nullptr);
+    SaySyllablesTyped(true);
+  }
+  QuizSpeaks(const QuizSpeaks&) = delete;
+  QuizSpeaks& operator=(const QuizSpeaks&) = delete;
+};
 
 struct Score {
   int right = 0;  // questions right at the first attempt
@@ -64,6 +91,7 @@ void AskQuestion(Question& question, Score& score) {
       const bool right = AskAttempt(question, attempt);
       if (right) {
         DrawTextAt(35, u, "CORRECT");
+        SayJudged(question.p);
         entry.RightCount++;
         entry.LastRight = static_cast<std::uint8_t>(Header.QuizCounter & 0xFF);
         if (attempt == 0) score.right++;
@@ -71,6 +99,8 @@ void AskQuestion(Question& question, Score& score) {
         DrawTextAt(35, u, "WRONG");
         entry.WrongCount++;
         if (attempt == 0) score.wrong++;
+        // The question is over, the answer shown: now it may be heard.
+        if (attempt == kAttempts - 1) SayJudged(question.p);
       }
       PauseSeconds(right ? kAnswerPause_s
                          : (attempt == kAttempts - 1 ? kLastWrongPause_s : kAnswerPause_s));
@@ -109,6 +139,7 @@ int LessonNumberOf(const char* typed) {
 
 void RunQuiz(int mode, int kind) {
   const int u = MenuSpacing;
+  QuizSpeaks speaks;
   Header.QuizCounter++;
   if (kind < 0 || kind >= kQuestionKinds) kind = 0;
 

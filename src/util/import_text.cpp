@@ -647,16 +647,7 @@ int NeutralToneReading(const std::string& pinyin, const std::uint8_t* code,
         entry[length] > '5' || entry[length + 1] != '\t') {
       continue;
     }
-    int place = 0;
-    int found = -1;
-    ForEachMixedChar(entry + length + 2, [&](int i, int n) {
-      if (n == 2 && SameCode(reinterpret_cast<const std::uint8_t*>(entry + length + 2 + i), code)) {
-        found = place;
-        return false;
-      }
-      ++place;
-      return true;
-    });
+    const int found = CharacterPlace(line, code);
     if (found >= 0 && (best < 0 || found < best_place)) {
       best = line;
       best_place = found;

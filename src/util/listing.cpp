@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/reading_aloud.h"
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 #include "platform/graphics.h"
@@ -68,11 +69,28 @@ static void DrawListedEntry(const CharEntry& entry, int row) {
   if (text[head] != '\0') DrawMixedAt(kTextColumn, row + 1, text + head);
 }
 
+// The first entry of the page shown: the one F6 says.
+static int page_first = -1;
+static int PageFirstEntry() { return page_first; }
+
+// The listing's place in reading aloud, also when a quit request ends it.
+struct ListingSpeaks {
+  ListingSpeaks() { SetCurrentEntry(PageFirstEntry); }
+  ~ListingSpeaks() {
+    SetCurrentEntry(nullptr);
+    page_first = -1;
+  }
+  ListingSpeaks(const ListingSpeaks&) = delete;
+  ListingSpeaks& operator=(const ListingSpeaks&) = delete;
+};
+
 void ShowListing(int first, int last) {
   if (first < 0) first = 0;
+  ListingSpeaks speaks;
   std::vector<int> starts;  // the starts of the pages shown before this one
   int p = first;
   for (;;) {
+    page_first = p < Header.EntryCount ? p : -1;
     cleardevice();
     int k = p;
     int rows = 0;
@@ -87,6 +105,7 @@ void ShowListing(int first, int last) {
       return;
     }
     DrawTextAt(3, MessageRow, "% More (Y/N/P)?");
+    DrawTextAt(25, MessageRow, kSpeechKeysHelp);
     const long passed = static_cast<long>(k - first) * 100 / (last - first);
     char share[16];
     std::snprintf(share, sizeof share, "%ld", passed);

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "data/pinyin_dictionary.h"
-#include "platform/clock.h"
-#include "platform/random.h"
 #include "support/dataset_bytes.h"
 #include "support/gb_utf8.h"
 #include "support/harness.h"
 #include "support/pinyin_keys.h"
+#include "support/quiz_clock.h"
 
 namespace {
 
@@ -76,21 +75,7 @@ class QuizEndToEnd : public RealPinyinTest {
     return bytes.replace(6, 2, Word(kQuizSize));
   }
 
-  // A start of the virtual clock at which the run's first random draw, the
-  // question kind, gives `kind` (the generator is seeded with the clock).
-  static std::string ClockFor(int kind) {
-    for (int minute = 0; minute < 24 * 60; ++minute) {
-      char text[32];
-      std::snprintf(text, sizeof text, "1993-05-%02dT%02d:%02d:17", 1 + minute % 28, minute / 60,
-                    minute % 60);
-      std::int64_t seconds = 0;
-      if (!ParseClock(text, &seconds)) continue;
-      SeedRandom(static_cast<std::uint32_t>(seconds));
-      if (RandomBelow(6) == kind) return text;
-    }
-    ADD_FAILURE() << "no clock for kind " << kind;
-    return "";
-  }
+  static std::string ClockFor(int kind) { return ClockForQuizKind(kind); }
 
   RunResult Run(const std::vector<std::string>& args, const std::string& keys,
                 const std::string& clock = "", const std::string& adapter = "vga") {

@@ -3,9 +3,9 @@
 // picture, the framebuffer pixel for pixel, at the largest whole multiple
 // that fits, also after a resize; full screen and back, once a press of
 // Alt+Enter however long it is held; keys as the keyboard layout types them;
-// no desktop input method takes a key; closing the window or SIGTERM saves
-// and ends; a display that does not answer is refused at start-up, and a
-// headless run loads no window library.
+// no desktop input method takes a key; the syllable typed is played; closing the window or SIGTERM
+// saves and ends; a display that does not answer is refused at start-up, and a headless run loads
+// no window library.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -294,6 +294,47 @@ TEST_F(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
     EXPECT_EQ(saved.substr(0, 2), Word(1));  // one entry
     EXPECT_NE(saved.find("=closed\n"), std::string::npos) << saved.substr(40);
   }
+}
+
+// The syllable typed in the editor is played through SDL's sound (its disk
+// driver, writing the device's samples to a file), beside the keys: the text
+// typed straight after it is all there.
+TEST_F(Window, TheTypedSyllableIsPlayedBesideTheKeys) {
+  const std::string folder = WindowModulePath().substr(0, WindowModulePath().rfind('/'));
+  if (access((folder + "/tavilu-espeak.so").c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "a build without the speech module";
+  }
+  OWN_X_SERVER(server);
+  const std::string& display = server.display();
+  TempDir dir;
+  WriteWholeFile(dir.File("MINE.DAT"), DatasetBytes({}, ""));
+  RunOptions options = WindowRun(dir, display);
+  options.env["SDL_AUDIODRIVER"] = "disk";
+  options.env["SDL_DISKAUDIOFILE"] = dir.File("played.raw");
+  RunningTavilu running = StartTavilu(options);
+  WAIT_FOR_WINDOW(window, display, running);
+  Xdotool(display, "windowfocus --sync " + window);
+  TypeNewEntry(display, "=heard");  // hao3 said as its tone digit is typed
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(running.pid, SIGTERM);
+  const RunResult run = WaitTavilu(running);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.find("Sound:"), std::string::npos) << run.err;
+  EXPECT_EQ(SavedTexts(dir), std::vector<std::string>{"=heard"});
+  // 16-bit samples at the voice's rate, silence where nothing was queued:
+  // the sound is a run of a few thousand samples (a syllable lasts a third
+  // of a second or more).
+  const std::string played = ReadWholeFile(dir.File("played.raw"));
+  std::size_t first = std::string::npos;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i + 1 < played.size(); i += 2) {
+    if (played[i] != 0 || played[i + 1] != 0) {
+      if (first == std::string::npos) first = i / 2;
+      last = i / 2;
+    }
+  }
+  ASSERT_NE(first, std::string::npos) << "nothing played";
+  EXPECT_GT(last - first, 5000u);
 }
 
 // A session bus and IBus of the test's own on the display, with IBus's

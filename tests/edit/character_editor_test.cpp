@@ -25,7 +25,9 @@ static std::string At(std::vector<std::pair<int, std::string>> parts) {
 
 static std::string Help(bool previous, bool more, bool del) {
   std::vector<std::pair<int, std::string>> parts = {{0, "F1=Add character   F2=Suggest words"}};
-  if (previous) parts.push_back({40, "F3=Previous"});
+  // The speech keys where F3 would stand.
+  parts.push_back(previous ? std::pair<int, std::string>{40, "F3=Previous"}
+                           : std::pair<int, std::string>{37, "F6=Say F7=Speech"});
   if (more) parts.push_back({55, "F4=More"});
   if (del) parts.push_back({65, "F5=Delete"});
   return At(parts);

@@ -397,7 +397,8 @@ TEST_F(QuizRunTest, FrameAndMeaningsOnEveryAdapter) {
     EXPECT_EQ(Row(w, 2 * u).substr(0, 10), "Character:");
     EXPECT_EQ(Row(w, 4 * u), "Pronunciation:");
     EXPECT_EQ(Row(w, 5 * u), "Meaning");
-    EXPECT_EQ(Row(w, MessageRow), std::string(25, ' ') + "Pick correct meaning for this phrase");
+    EXPECT_EQ(Row(w, MessageRow),
+              "F6=Say F7=Speech" + std::string(9, ' ') + "Pick correct meaning for this phrase");
     for (int k = 0; k < c.meanings; ++k) {
       EXPECT_EQ(Row(w, 6 * u + k).substr(0, 13), " " + std::to_string(k + 1) + ".  meaning ")
           << "adapter spacing " << u << ", line " << k;

@@ -66,9 +66,12 @@ std::vector<std::string> RunEnvironment(const RunOptions& options, const std::st
   env.erase("WAYLAND_DISPLAY");
   for (const char* name :
        {"TAVILU_ADAPTER", "TAVILU_KEYS", "TAVILU_CLOCK", "TAVILU_MEMORY", "TAVILU_PRINTER",
-        "TAVILU_FAIL_WRITE_AFTER", "TAVILU_FAIL_WRITE_UNTIL"}) {
+        "TAVILU_FAIL_WRITE_AFTER", "TAVILU_FAIL_WRITE_UNTIL", "TAVILU_SPEECH", "TAVILU_SOUND"}) {
     env.erase(name);
   }
+  // A window run's sound goes nowhere, whatever sound the test machine has,
+  // so that its console is the same everywhere.
+  env["SDL_AUDIODRIVER"] = "dummy";
   env["TAVILU_VIDEO"] = "headless";
   env["TAVILU_SHARE"] = TAVILU_SHARE_DIR;
   env["TAVILU_SHOTS"] = options.workdir;
@@ -147,7 +150,7 @@ RunningTavilu StartTavilu(const RunOptions& options) {
   WriteWholeFile(stdin_path, options.stdin_text);
 
   std::vector<std::string> args = options.wrapper;
-  args.push_back(TAVILU_BINARY);
+  args.push_back(options.binary.empty() ? std::string(TAVILU_BINARY) : options.binary);
   args.insert(args.end(), options.args.begin(), options.args.end());
   return StartProcess(std::move(args), RunEnvironment(options, keys_path), stdin_path,
                       options.workdir, options.timeout_s);

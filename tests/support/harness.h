@@ -37,6 +37,7 @@ struct RunOptions {
   std::string workdir;                     // current directory of the run (required)
   std::map<std::string, std::string> env;  // added to, or replacing, the defaults
   std::vector<std::string> wrapper;        // a command the binary runs under (setpriv ...)
+  std::string binary;                      // the program run; the build's tavilu when empty
   int timeout_s = 60;
 };
 

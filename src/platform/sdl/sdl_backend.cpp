@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,12 +124,32 @@ static void CatchDisplayLoss() {
   if (set != nullptr) set(DisplayConnectionLost);
 }
 
+// ALSA's library writes its own lines to stderr when it finds no sound card
+// (SDL tries it where no sound server runs); the console is to hold the one
+// line that says the program is silent. The library is the one SDL loads
+// (the same soname), so its error handler is ours before SDL opens it.
+static void SilentAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/,
+                            int /*err*/, const char* /*format*/, ...) {}
+
+static void QuietenAlsa() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;  // no ALSA: nothing to quieten; stays loaded otherwise
+  auto set_handler =
+      reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(SilentAlsaError);
+}
+
 class SdlBackend : public Backend {
  public:
   SdlBackend(const WindowHost& host, Uint32 wake_event, std::string renderer)
       : host_(host), wake_event_(wake_event), renderer_name_(std::move(renderer)) {}
 
   ~SdlBackend() override {
+    // The sound has nothing to do with the display: it is closed also when
+    // the display is gone.
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (guard_.lost()) return;
     guard_.Run([this] {
       if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -198,6 +219,20 @@ class SdlBackend : public Backend {
   }
 
   bool DisplayLost() const override { return guard_.lost(); }
+
+  // The sound device is opened at the first sound, on the speaking thread;
+  // a new sound clears what was still queued.
+  void PlaySound(const std::vector<std::int16_t>& samples, int rate) override {
+    std::lock_guard<std::mutex> lock(sound_mutex_);
+    if (audio_ == 0 && !audio_failed_) OpenAudio(rate);
+    if (audio_ == 0 || rate != audio_rate_) return;
+    SDL_ClearQueuedAudio(audio_);
+    SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * 2));
+  }
+
+  // SDL keeps a block for every thread that calls it (its error text), freed
+  // by itself only for the threads it made.
+  void SoundThreadEnds() override { SDL_TLSCleanup(); }
 
  private:
   // The window at the largest whole multiple of the picture that fits the
@@ -571,6 +606,27 @@ class SdlBackend : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
+  void OpenAudio(int rate) {
+    QuietenAlsa();
+    audio_started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (audio_started_) {
+      SDL_AudioSpec wanted{};
+      wanted.freq = rate;
+      wanted.format = AUDIO_S16SYS;
+      wanted.channels = 1;
+      wanted.samples = 1024;
+      SDL_AudioSpec got{};
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+      if (audio_ != 0) {
+        audio_rate_ = got.freq;
+        SDL_PauseAudioDevice(audio_, 0);
+        return;
+      }
+    }
+    audio_failed_ = true;
+    std::fprintf(stderr, "Sound: %s; Tavilu stays silent.\n", SDL_GetError());
+  }
+
   const WindowHost host_;
   const Uint32 wake_event_;
   const std::string renderer_name_;  // empty: the window surface on X11
@@ -596,6 +652,12 @@ class SdlBackend : public Backend {
   // windowed_ is where it was.
   bool covering_ = false;
   SDL_Rect windowed_{0, 0, 0, 0};
+  // The sound device, opened at the first sound (0: not open).
+  std::mutex sound_mutex_;
+  SDL_AudioDeviceID audio_ = 0;
+  int audio_rate_ = 0;
+  bool audio_started_ = false;  // SDL's audio subsystem
+  bool audio_failed_ = false;
 };
 
 // Environment variables that SDL's start reads, set for the start alone and
