@@ -35,6 +35,9 @@ static std::string ScriptOf(const std::vector<KeyEvent>& events) {
       case KeyEvent::kHold:
         script += "<hold>";
         break;
+      case KeyEvent::kIdle:
+        script += "<idle>";
+        break;
     }
   }
   return script;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "app/entry_keys.h"
 #include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
@@ -179,6 +180,7 @@ StartUpResult StartUp(const std::string& name) {
   SetWindowTitle(DatasetName);
   if (!StartGraphics()) return Failure("Problem with graphics system\n\r", 0);
   StartReadingAloud();
+  StartEntryKeys();
   return {};
 }
 
@@ -186,6 +188,7 @@ bool SaveDatasetFile() { return SaveDataset(DatasetName.c_str(), DamagedStamp); 
 
 void EndRun() {
   const int saved_errno = errno;
+  StopEntryKeys();
   StopReadingAloud();
   ReleaseCharTable();
   CloseFonts();

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/reading_aloud.h"
+#include "app/entry_keys.h"
 #include "data/dataset.h"
 #include "data/entries.h"
 #include "data/gb_text.h"
@@ -64,11 +64,9 @@ static void DrawEditList() {
   }
   DrawTextAt(0, HelpRow, kAddHelp);
   if (MoreFollow()) DrawTextAt(55, HelpRow, "F4=More");
-  if (Editor.top > 0) {
-    DrawTextAt(40, HelpRow, "F3=Previous");
-  } else {
-    DrawTextAt(37, HelpRow, kSpeechKeysHelp);  // where F3 would stand
-  }
+  if (Editor.top > 0) DrawTextAt(40, HelpRow, "F3=Previous");
+  // The entry keys on the message row, which the list leaves free.
+  DrawTextAt(0, MessageRow, kEntryKeysHelp);
   if (m > 0) {
     DrawTextAt(65, HelpRow, "F5=Delete");
     InvertRow(Editor.sel + 1);
@@ -271,7 +269,8 @@ struct WordBufferHold {
   WordBufferHold& operator=(const WordBufferHold&) = delete;
 };
 
-// The entry F6 says: the highlighted one, while the list is shown.
+// The entry F6 says and F8 shows: the highlighted one, while the list is
+// shown.
 static bool list_shown = false;
 static int HighlightedEntry() {
   const int j = Editor.top + Editor.sel;
@@ -279,7 +278,7 @@ static int HighlightedEntry() {
   return EditList.items[j].entry;
 }
 
-// The editor's place in reading aloud, also when a quit request ends it.
+// The editor's current entry, also when a quit request ends it.
 struct EditorSpeaks {
   EditorSpeaks() { SetCurrentEntry(HighlightedEntry); }
   ~EditorSpeaks() {
@@ -297,7 +296,6 @@ void EditCharacters() {
     list_shown = false;
     cleardevice();
     DrawTextAt(5, 0, "Enter character to edit: ");
-    DrawTextAt(0, HelpRow, kSpeechKeysHelp);
     std::uint8_t code[2] = {0, 0};
     const int entered = PinyinEntry(code);
     // An extended key leaves the prompt whole: its scan code is no key of

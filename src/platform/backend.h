@@ -21,7 +21,8 @@
 
 class Backend {
  public:
-  static constexpr int kQuit = -1;  // WaitKey: the user asked to end the program
+  static constexpr int kQuit = -1;      // WaitKey: the user asked to end the program
+  static constexpr int kTimedOut = -2;  // WaitKeyFor: no key within the time
 
   virtual ~Backend() = default;
 
@@ -30,6 +31,12 @@ class Backend {
   // Blocks until a key byte (0..255; an extended key is 0, then its scan code
   // at the next call) or kQuit.
   virtual int WaitKey() = 0;
+  // As WaitKey, but kTimedOut once `milliseconds` pass without a key. A
+  // backend without a clock of its own waits as WaitKey does.
+  virtual int WaitKeyFor(int milliseconds) {
+    (void)milliseconds;
+    return WaitKey();
+  }
   // Waits whole seconds; false when a quit request ended the wait.
   virtual bool Pause(int seconds) = 0;
   // Thread-safe: makes a blocked WaitKey or Pause look at the quit request.

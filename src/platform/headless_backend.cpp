@@ -22,30 +22,11 @@ class HeadlessBackend : public Backend {
   void Start(const std::string& /*title*/, const Framebuffer& screen) override { shown_ = &screen; }
   void Present(const Framebuffer& screen) override { shown_ = &screen; }
 
-  int WaitKey() override {
-    while (next_ < script_.size()) {
-      const KeyEvent& event = script_[next_++];
-      switch (event.kind) {
-        case KeyEvent::kByte:
-          return event.byte;
-        case KeyEvent::kShot:
-          SaveShot(event.name);
-          break;
-        case KeyEvent::kClose:
-          return kQuit;
-        case KeyEvent::kHold: {
-          std::unique_lock<std::mutex> lock(mutex_);
-          woken_.wait(lock, [] { return QuitRequested(); });
-          return kQuit;
-        }
-      }
-    }
-    if (shown_ != nullptr) SaveShot("end");
-    std::fprintf(stderr, "key script ended\n");
-    std::fflush(nullptr);
-    // Straight out: no destructors, no exit handlers, nothing saved.
-    std::_Exit(kKeyScriptEndedStatus);
-  }
+  int WaitKey() override { return NextKey(-1); }
+
+  // The script's next key; an <idle> times a timed wait out (the virtual
+  // clock moving on by its time) and is passed over by a plain one.
+  int WaitKeyFor(int milliseconds) override { return NextKey(milliseconds < 0 ? 0 : milliseconds); }
 
   bool Pause(int seconds) override {
     AdvanceVirtualClock(seconds);
@@ -69,6 +50,38 @@ class HeadlessBackend : public Backend {
   }
 
  private:
+  // `timeout_ms` < 0: a plain wait.
+  int NextKey(int timeout_ms) {
+    while (next_ < script_.size()) {
+      const KeyEvent& event = script_[next_++];
+      switch (event.kind) {
+        case KeyEvent::kByte:
+          return event.byte;
+        case KeyEvent::kShot:
+          SaveShot(event.name);
+          break;
+        case KeyEvent::kClose:
+          return kQuit;
+        case KeyEvent::kHold: {
+          std::unique_lock<std::mutex> lock(mutex_);
+          woken_.wait(lock, [] { return QuitRequested(); });
+          return kQuit;
+        }
+        case KeyEvent::kIdle:
+          if (timeout_ms < 0) break;
+          idle_ms_ += timeout_ms;
+          AdvanceVirtualClock(static_cast<int>(idle_ms_ / 1000));
+          idle_ms_ %= 1000;
+          return kTimedOut;
+      }
+    }
+    if (shown_ != nullptr) SaveShot("end");
+    std::fprintf(stderr, "key script ended\n");
+    std::fflush(nullptr);
+    // Straight out: no destructors, no exit handlers, nothing saved.
+    std::_Exit(kKeyScriptEndedStatus);
+  }
+
   void SaveShot(const std::string& name) {
     if (shown_ == nullptr) {
       std::fprintf(stderr, "shot %s: no graphics screen to save\n", name.c_str());
@@ -86,6 +99,7 @@ class HeadlessBackend : public Backend {
   std::string shots_;
   std::string sound_;  // the WAV folder, empty for none
   int sounds_ = 0;     // WAV files written
+  long idle_ms_ = 0;   // idle time below a whole second of the virtual clock
   const Framebuffer* shown_ = nullptr;
   std::mutex mutex_;
   std::condition_variable woken_;

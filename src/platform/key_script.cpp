@@ -56,9 +56,11 @@ static bool TokenEvents(const std::string& token, std::vector<KeyEvent>* events)
     events->push_back(Byte(HexDigit(token[1]) * 16 + HexDigit(token[2])));
     return true;
   }
-  if (token == "close" || token == "hold") {
+  if (token == "close" || token == "hold" || token == "idle") {
     KeyEvent event;
-    event.kind = token == "close" ? KeyEvent::kClose : KeyEvent::kHold;
+    event.kind = token == "close"  ? KeyEvent::kClose
+                 : token == "hold" ? KeyEvent::kHold
+                                   : KeyEvent::kIdle;
     events->push_back(event);
     return true;
   }

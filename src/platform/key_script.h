@@ -9,6 +9,9 @@
 //   <shot NAME>                        at the next key wait, save NAME.png first
 //   <close>                            the window-close request
 //   <hold>                             no key: wait for a signal or a close
+//   <idle>                             no key for as long as a timed key wait
+//                                      waits (it then times out); a plain key
+//                                      wait passes over it
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,7 @@
 #include <vector>
 
 struct KeyEvent {
-  enum Kind { kByte, kShot, kClose, kHold };
+  enum Kind { kByte, kShot, kClose, kHold, kIdle };
   Kind kind = kByte;
   std::uint8_t byte = 0;  // kByte
   std::string name;       // kShot: the file name without ".png"

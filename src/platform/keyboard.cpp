@@ -49,6 +49,19 @@ void SetExtendedKeyHook(ExtendedKeyHook hook, void (*before_key)()) {
   hook_took_key = false;
 }
 
+// Whether the hook takes the key. While it runs (a screen of its own that
+// reads keys), the hook is off, so that its keys are that screen's.
+static bool TakenByHook(std::uint8_t scan) {
+  struct Off {
+    ExtendedKeyHook hook = extended_key_hook;
+    Off() { extended_key_hook = nullptr; }
+    ~Off() { extended_key_hook = hook; }
+    Off(const Off&) = delete;
+    Off& operator=(const Off&) = delete;
+  } off;
+  return off.hook(scan);
+}
+
 std::uint8_t ReadKey() {
   if (pending_scan >= 0) {
     const auto scan = static_cast<std::uint8_t>(pending_scan);
@@ -63,13 +76,36 @@ std::uint8_t ReadKey() {
     }
     if (key != 0 || extended_key_hook == nullptr) return key;
     const std::uint8_t scan = NextByte();
-    if (extended_key_hook(scan)) {
+    if (TakenByHook(scan)) {
       hook_took_key = true;
       continue;
     }
     pending_scan = scan;
     return 0;
   }
+}
+
+int ReadWholeKeyWithin(int milliseconds, std::uint8_t* scan) {
+  *scan = 0;
+  std::deque<std::uint8_t>& queue = Queue();
+  int key = 0;
+  if (!queue.empty()) {
+    key = queue.front();
+    queue.pop_front();
+  } else {
+    if (QuitRequested()) throw QuitRequest{};
+    Backend& backend = CurrentBackend();
+    const Framebuffer& screen = CurrentFramebuffer();
+    if (screen.active) backend.Present(screen);
+    key = backend.WaitKeyFor(milliseconds);
+    if (key == Backend::kTimedOut) return -1;
+    if (key < 0 || key > 255) {
+      RequestQuit();
+      throw QuitRequest{};
+    }
+  }
+  if (key == 0) *scan = NextByte();
+  return key;
 }
 
 std::uint8_t ReadWholeKey(std::uint8_t* scan) {

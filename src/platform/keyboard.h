@@ -44,6 +44,8 @@ std::uint8_t ReadKey();
 // key's scan code first, and a key it takes (returns true for) is no key of
 // the screen's, which reads on. `before_key` runs before ReadKey hands a
 // key on, after one the function took (to put the screen back). Null: none.
+// While the function runs, ReadKey hands it no key: a screen it shows reads
+// its own keys.
 using ExtendedKeyHook = bool (*)(std::uint8_t scan);
 void SetExtendedKeyHook(ExtendedKeyHook hook, void (*before_key)());
 
@@ -51,6 +53,11 @@ void SetExtendedKeyHook(ExtendedKeyHook hook, void (*before_key)());
 // of an extended key in *scan (0 for any other key). No scan code is ever
 // left behind for the next reader to take as a key of its own.
 std::uint8_t ReadWholeKey(std::uint8_t* scan);
+
+// As ReadWholeKey, but -1 (and *scan 0) once `milliseconds` pass without a
+// key. The extended-key hook does not see these keys: the screen that waits
+// so reads every key itself.
+int ReadWholeKeyWithin(int milliseconds, std::uint8_t* scan);
 
 // "Press any key": waits for one whole key and forgets it.
 void WaitAnyKey();

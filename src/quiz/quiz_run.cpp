@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/entry_keys.h"
 #include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "input/input_field.h"
@@ -39,20 +40,26 @@ void SayAndReturn(int row, const char* message) {
   PauseSeconds(kMessagePause_s);
 }
 
+// The score line, and the entry keys right of it (every other row is the
+// question's or the prompt's).
+void DrawScore(const char* line) {
+  DrawMixedAt(30, 0, line);
+  DrawTextAt(80 - static_cast<int>(sizeof kEntryKeysHelp - 1), 0, kEntryKeysHelp);
+}
+
 void DrawFrame(int kind) {
   const int u = MenuSpacing;
   cleardevice();
-  DrawTextAt(30, 0, "Right:  0   Wrong:  0");
+  DrawScore("Right:  0   Wrong:  0");
   DrawTextAt(0, 2 * u, "Character:");
   DrawTextAt(0, 4 * u, "Pronunciation:");
   DrawTextAt(0, 5 * u, "Meaning");
   DrawTextAt(25, PromptRow(kind), KindPrompt(kind));
-  // The speech keys, left of the prompt: the rows above it are the question's.
-  DrawTextAt(0, PromptRow(kind), kSpeechKeysHelp);
 }
 
-// The entry of the question judged last: F6 says it again. A syllable typed
-// in the pinyin entry is not said in a quiz: it would give the answer away.
+// The entry of the question judged last: F6 says it again, F8 shows its
+// strokes. A syllable typed in the pinyin entry is not said in a quiz: it
+// would give the answer away.
 int last_judged = -1;
 int LastJudged() { return last_judged; }
 
@@ -117,7 +124,7 @@ void AskQuestion(Question& question, Score& score) {
   }
   char line[40];
   std::snprintf(line, sizeof line, "Right: %2d   Wrong: %2d", score.right, score.wrong);
-  DrawMixedAt(30, 0, line);
+  DrawScore(line);
   ClearQuestionArea(question.kind);
   if (IsKnown(entry)) Header.KnownCount++;
 }

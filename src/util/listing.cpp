@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/reading_aloud.h"
+#include "app/entry_keys.h"
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
 #include "platform/graphics.h"
@@ -69,11 +69,11 @@ static void DrawListedEntry(const CharEntry& entry, int row) {
   if (text[head] != '\0') DrawMixedAt(kTextColumn, row + 1, text + head);
 }
 
-// The first entry of the page shown: the one F6 says.
+// The first entry of the page shown: the one F6 says and F8 shows.
 static int page_first = -1;
 static int PageFirstEntry() { return page_first; }
 
-// The listing's place in reading aloud, also when a quit request ends it.
+// The listing's current entry, also when a quit request ends it.
 struct ListingSpeaks {
   ListingSpeaks() { SetCurrentEntry(PageFirstEntry); }
   ~ListingSpeaks() {
@@ -105,7 +105,7 @@ void ShowListing(int first, int last) {
       return;
     }
     DrawTextAt(3, MessageRow, "% More (Y/N/P)?");
-    DrawTextAt(25, MessageRow, kSpeechKeysHelp);
+    DrawTextAt(25, MessageRow, kEntryKeysHelp);
     const long passed = static_cast<long>(k - first) * 100 / (last - first);
     char share[16];
     std::snprintf(share, sizeof share, "%ld", passed);

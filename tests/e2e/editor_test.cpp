@@ -40,7 +40,7 @@ static std::string HelpRow(bool previous, bool more) {
     row.replace(col, text.size(), text);
   };
   put(0, "F1=Add character   F2=Suggest words");
-  put(previous ? 40 : 37, previous ? "F3=Previous" : "F6=Say F7=Speech");
+  if (previous) put(40, "F3=Previous");
   if (more) put(55, "F4=More");
   put(65, "F5=Delete");
   return row.substr(0, row.find_last_not_of(' ') + 1);

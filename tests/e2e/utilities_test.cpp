@@ -101,7 +101,7 @@ TEST_F(UtilitiesEndToEnd, ListingByReadingPagesAndKeepsTheOrder) {
     shot = Shot(name);
     ASSERT_EQ(shot.size(), 30u);
     for (int k = 0; k < 28; ++k) EXPECT_EQ(shot[k], Listed(sorted[k])) << name << " " << k;
-    EXPECT_EQ(shot[28], "71 % More (Y/N/P)?       F6=Say F7=Speech") << "28 x 100 / 39";
+    EXPECT_EQ(shot[28], "71 % More (Y/N/P)?       F6=Say F7=Speech F8=Strokes") << "28 x 100 / 39";
   }
   shot = Shot("page2");
   for (int k = 0; k < 12; ++k) EXPECT_EQ(shot[k], Listed(sorted[28 + k])) << k;
@@ -227,10 +227,10 @@ TEST_F(UtilitiesEndToEnd, GoingBackSortsNothingAndPagesOnCga) {
   std::vector<std::string> shot = Shot("page1");
   ASSERT_EQ(shot.size(), 12u);
   for (int k = 0; k < 11; ++k) EXPECT_EQ(shot[k], Listed(sorted[k])) << k;
-  EXPECT_EQ(shot[11], "28 % More (Y/N/P)?       F6=Say F7=Speech") << "11 x 100 / 39";
+  EXPECT_EQ(shot[11], "28 % More (Y/N/P)?       F6=Say F7=Speech F8=Strokes") << "11 x 100 / 39";
   shot = Shot("page2");
   EXPECT_EQ(shot[0], Listed(sorted[11]));
-  EXPECT_EQ(shot[11], "56 % More (Y/N/P)?       F6=Say F7=Speech");
+  EXPECT_EQ(shot[11], "56 % More (Y/N/P)?       F6=Say F7=Speech F8=Strokes");
   EXPECT_EQ(Shot("back")[2], std::string(20, ' ') + "1. List characters on screen");
 }
 

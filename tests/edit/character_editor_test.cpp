@@ -25,9 +25,7 @@ static std::string At(std::vector<std::pair<int, std::string>> parts) {
 
 static std::string Help(bool previous, bool more, bool del) {
   std::vector<std::pair<int, std::string>> parts = {{0, "F1=Add character   F2=Suggest words"}};
-  // The speech keys where F3 would stand.
-  parts.push_back(previous ? std::pair<int, std::string>{40, "F3=Previous"}
-                           : std::pair<int, std::string>{37, "F6=Say F7=Speech"});
+  if (previous) parts.push_back({40, "F3=Previous"});
   if (more) parts.push_back({55, "F4=More"});
   if (del) parts.push_back({65, "F5=Delete"});
   return At(parts);
@@ -57,7 +55,7 @@ TEST_F(EditorTest, ListsOwnAndOtherEntriesByTheLeadingRun) {
   EXPECT_EQ(rows[4], "  D. =second");
   for (int row = 5; row < 27; ++row) EXPECT_EQ(rows[row], "") << "row " << row;
   EXPECT_EQ(rows[27], Help(false, false, true));
-  EXPECT_EQ(rows[28], "");
+  EXPECT_EQ(rows[28], "F6=Say F7=Speech F8=Strokes");
   // The bar is on the first row.
   EXPECT_EQ(RowShade(1), 15);
   EXPECT_EQ(RowShade(2), 1);

@@ -35,6 +35,7 @@ static std::string Describe(const std::vector<KeyEvent>& events) {
     if (e.kind == KeyEvent::kShot) text += "shot(" + e.name + ") ";
     if (e.kind == KeyEvent::kClose) text += "close ";
     if (e.kind == KeyEvent::kHold) text += "hold ";
+    if (e.kind == KeyEvent::kIdle) text += "idle ";
   }
   return text;
 }
@@ -53,7 +54,7 @@ TEST(KeyScriptTest, TokensBecomeKeyBytesAndEvents) {
       {"<PgUp><PgDn><Ins><Del>", {B(0), B(0x49), B(0), B(0x51), B(0), B(0x52), B(0), B(0x53)}},
       {"<x00><xfF><xA1>", {B(0), B(255), B(0xA1)}},
       {"x<shot main menu>y", {B('x'), Shot("main menu"), B('y')}},
-      {"<close><hold>", {Of(KeyEvent::kClose), Of(KeyEvent::kHold)}},
+      {"<close><hold><idle>", {Of(KeyEvent::kClose), Of(KeyEvent::kHold), Of(KeyEvent::kIdle)}},
       {"\xB0\xA1", {B(0xB0), B(0xA1)}},
       {"", {}},
   };
@@ -145,6 +146,28 @@ TEST_F(KeyboardTest, HeadlessPausesMoveTheVirtualClockOnly) {
   EXPECT_EQ(date.month, 3);
   EXPECT_EQ(date.day, 8);
   EXPECT_EQ(ClockSeconds(), start + 3600);
+}
+
+// A timed wait takes the keys typed, an <idle> as the time running out (the
+// virtual clock moving on), and a queued key first; a plain wait passes over
+// the <idle>.
+TEST_F(KeyboardTest, ATimedWaitTimesOutAtAnIdleAndTakesWholeKeys) {
+  std::int64_t start = 0;
+  ASSERT_TRUE(ParseClock("1992-03-07T09:00:00", &start));
+  UseVirtualClock(start);
+  UseScript("<idle>a<idle><idle><F3><idle>b");
+  std::uint8_t scan = 0xFF;
+  EXPECT_EQ(ReadWholeKeyWithin(600, &scan), -1);
+  EXPECT_EQ(scan, 0);
+  QueueKey('q');
+  EXPECT_EQ(ReadWholeKeyWithin(600, &scan), 'q');
+  EXPECT_EQ(ReadWholeKeyWithin(600, &scan), 'a');
+  EXPECT_EQ(ReadWholeKeyWithin(600, &scan), -1);
+  EXPECT_EQ(ClockSeconds(), start + 1) << "1.2 seconds idle";
+  EXPECT_EQ(ReadWholeKeyWithin(600, &scan), -1);
+  EXPECT_EQ(ReadWholeKeyWithin(600, &scan), 0);
+  EXPECT_EQ(scan, kScanF3);
+  EXPECT_EQ(ReadKey(), 'b');
 }
 
 TEST_F(KeyboardTest, HoldWaitsForAQuitRequestFromAnotherThread) {

@@ -166,9 +166,12 @@ TEST_F(QuizRunTest, RightFirstWrongThriceAndRightAtTheThird) {
   // The third wrong answer shows the reading during its pause.
   EXPECT_EQ(Row(pauses[3], 4 * u).substr(0, 19), "Pronunciation:  ba1");
   // The score after each question, at the next question's first pause.
-  EXPECT_EQ(Row(pauses[0], 0), std::string(30, ' ') + "Right:  0   Wrong:  0");
-  EXPECT_EQ(Row(pauses[1], 0), std::string(30, ' ') + "Right:  1   Wrong:  0");
-  EXPECT_EQ(Row(pauses[4], 0), std::string(30, ' ') + "Right:  1   Wrong:  1");
+  EXPECT_EQ(Row(pauses[0], 0),
+            std::string(30, ' ') + "Right:  0   Wrong:  0  F6=Say F7=Speech F8=Strokes");
+  EXPECT_EQ(Row(pauses[1], 0),
+            std::string(30, ' ') + "Right:  1   Wrong:  0  F6=Say F7=Speech F8=Strokes");
+  EXPECT_EQ(Row(pauses[4], 0),
+            std::string(30, ' ') + "Right:  1   Wrong:  1  F6=Say F7=Speech F8=Strokes");
 }
 
 TEST_F(QuizRunTest, KnownCountFollowsEntriesCrossingTheRule) {
@@ -397,8 +400,7 @@ TEST_F(QuizRunTest, FrameAndMeaningsOnEveryAdapter) {
     EXPECT_EQ(Row(w, 2 * u).substr(0, 10), "Character:");
     EXPECT_EQ(Row(w, 4 * u), "Pronunciation:");
     EXPECT_EQ(Row(w, 5 * u), "Meaning");
-    EXPECT_EQ(Row(w, MessageRow),
-              "F6=Say F7=Speech" + std::string(9, ' ') + "Pick correct meaning for this phrase");
+    EXPECT_EQ(Row(w, MessageRow), std::string(25, ' ') + "Pick correct meaning for this phrase");
     for (int k = 0; k < c.meanings; ++k) {
       EXPECT_EQ(Row(w, 6 * u + k).substr(0, 13), " " + std::to_string(k + 1) + ".  meaning ")
           << "adapter spacing " << u << ", line " << k;

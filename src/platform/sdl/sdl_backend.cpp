@@ -187,6 +187,25 @@ class SdlBackend : public Backend {
     return key;
   }
 
+  int WaitKeyFor(int milliseconds) override {
+    const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
+    while (pending_.empty()) {
+      const Uint64 now = SDL_GetTicks64();
+      if (now >= deadline) return kTimedOut;
+      bool go_on = true;
+      guard_.Run([&] {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) != 0) {
+          go_on = Handle(event);
+        }
+      });
+      if (!go_on || guard_.lost()) return kQuit;
+    }
+    const int key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
   bool Pause(int seconds) override {
     bool go_on = true;
     guard_.Run([&] {
