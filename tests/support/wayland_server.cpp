@@ -23,6 +23,11 @@ OwnWeston::OwnWeston(const std::string& x_display, int width, int height, int sc
   runtime_dir_ = folder;
   chmod(runtime_dir_.c_str(), 0700);
   const std::string socket_name = "wayland-test";
+  // Weston draws its own pointer into the output, starting where it finds
+  // the X pointer (the middle of the X screen, over the picture of a test,
+  // now and then) or at a place of its own (100, 100, also over it where
+  // the pointer is outside). In the top-left corner, it is on the panel.
+  Xdotool(x_display, "mousemove 1 1");
   pid_ = fork();
   if (pid_ == 0) {
     const int null_fd = open("/dev/null", O_WRONLY);
