@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/speech.h"
 #include "screen/graphics_setup.h"
+#include "screen/stroke_order.h"
 #include "screen/text_cells.h"
 
 namespace {
@@ -41,6 +42,14 @@ bool EntryKey(std::uint8_t scan) {
     case kScanF7:
       SetSpeechOn(!SpeechOn());
       ShowNote(SpeechOn() ? "Speech on (F7 turns it off)" : "Speech off (F7 turns it on)");
+      return true;
+    case kScanF8:
+      if (const int slot = CurrentSlot(); slot >= 0 && !ShowStrokeOrder(CharTable[slot])) {
+        const std::uint8_t* code = CharTable[slot].Code;
+        const std::string note =
+            kNoStrokesNote + std::string(reinterpret_cast<const char*>(code), 2);
+        ShowNote(note.c_str());
+      }
       return true;
     default:
       return false;

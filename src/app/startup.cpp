@@ -7,6 +7,7 @@
 #include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
+#include "data/strokes.h"
 #include "data/word_dictionary.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -169,6 +170,8 @@ StartUpResult StartUp(const std::string& name) {
 
   errno = 0;
   if (std::string failure = OpenWordDictionary(); !failure.empty()) return Failure(failure);
+  // The strokes are no start-up matter: without the file F8 finds none.
+  OpenStrokeFile();
 
   errno = 0;
   if (std::string failure = OpenFonts(SeedFromTimeOfDay); !failure.empty()) {
@@ -190,6 +193,7 @@ void EndRun() {
   const int saved_errno = errno;
   StopEntryKeys();
   StopReadingAloud();
+  CloseStrokeFile();
   ReleaseCharTable();
   CloseFonts();
   CloseWordDictionary();

@@ -494,3 +494,19 @@ void getimage(int left, int top, int right, int bottom, void* image) {
     }
   }
 }
+
+void DrawSpan(int left, int right, int y, int color, bool checkerboard) {
+  if (!Active()) return;
+  Framebuffer& s = State().screen;
+  if (y < 0 || y >= s.height) return;
+  left = std::max(left, 0);
+  right = std::min(right, s.width - 1);
+  if (left > right) return;
+  const auto value = static_cast<std::uint8_t>(Mask(color));
+  std::uint8_t* row = &s.pixels[static_cast<std::size_t>(y) * s.width];
+  if (!checkerboard) {
+    std::fill(row + left, row + right + 1, value);
+    return;
+  }
+  for (int x = left + ((left + y) & 1); x <= right; x += 2) row[x] = value;
+}

@@ -108,3 +108,11 @@ unsigned imagesize(int left, int top, int right, int bottom);
 // so that putimage with COPY_PUT at left, top puts them back. Pixels off the
 // screen read as 0.
 void getimage(int left, int top, int right, int bottom, void* image);
+
+// Not a BGI call: the pixels left..right (both included) of row y in `color`,
+// for fillers that work out their own rows (the stroke outlines). Clipped to
+// the screen like every call; nothing when right < left. With `checkerboard`
+// only the pixels whose x + y is even are drawn, so the pattern is fixed to the
+// screen and spans drawn side by side or over each other keep it. The current
+// colour and fill are left as they are.
+void DrawSpan(int left, int right, int y, int color, bool checkerboard);
