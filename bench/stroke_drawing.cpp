@@ -2,7 +2,7 @@
 // (FillStroke) against cairo doing the same work (the same path, no
 // antialiasing, an A8 or A1 mask, then the mask copied into the framebuffer
 // as runs), one stroke at a time and a whole character, in the VGA square
-// (448 pixels) and the Hercules one (496x320, square on the monitor), on
+// (432 pixels) and the Hercules one (471x304, square on the monitor), on
 // the heaviest characters of the built STROKES.DIC. The drawing of a whole
 // character has to stay well inside a frame: under 2 ms.
 //
@@ -64,8 +64,8 @@ struct Mode {
   const char* name;
 };
 constexpr Mode kModes[] = {
-    {Adapter::kVga, {0, 0, 448, 448}, "vga-448"},
-    {Adapter::kHerc, {0, 0, 496, 320}, "herc-496x320"},
+    {Adapter::kVga, {0, 0, 432, 432}, "vga-432"},
+    {Adapter::kHerc, {0, 0, 471, 304}, "herc-471x304"},
 };
 
 void StartOn(Adapter adapter) {
