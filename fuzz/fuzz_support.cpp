@@ -44,9 +44,9 @@ void FuzzCheckFailed(const char* condition, const char* file, int line) {
 
 // The data files a reader looks for: one of them in the current directory
 // would be read instead of the fuzzer's.
-static const char* const kDataFiles[] = {"TONEPY.DIC", "WORD.DIC",  "DIFFE.DIC",
-                                         "CCLIB.16",   "CCLIBF.16", "CCLIB.24",
-                                         "CCLIBF.24",  "ASCII.24",  "ASCII.16"};
+static const char* const kDataFiles[] = {"TONEPY.DIC", "WORD.DIC",   "DIFFE.DIC", "CCLIB.16",
+                                         "CCLIBF.16",  "CCLIB.24",   "CCLIBF.24", "ASCII.24",
+                                         "ASCII.16",   "STROKES.DIC"};
 
 static std::string folder_made;
 
