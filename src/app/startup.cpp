@@ -170,8 +170,11 @@ StartUpResult StartUp(const std::string& name) {
 
   errno = 0;
   if (std::string failure = OpenWordDictionary(); !failure.empty()) return Failure(failure);
-  // The strokes are no start-up matter: without the file F8 finds none.
-  OpenStrokeFile();
+  // The strokes are no start-up matter: without the file, or with a damaged
+  // one, F8 finds none, and the console says so once.
+  if (const std::string why = OpenStrokeFile(); !why.empty()) {
+    ConsoleError("%s: no stroke order (F8) in this run\n", why.c_str());
+  }
 
   errno = 0;
   if (std::string failure = OpenFonts(SeedFromTimeOfDay); !failure.empty()) {

@@ -148,7 +148,8 @@ TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
     const std::string share = dir_.File("share");
     ASSERT_EQ(mkdir(share.c_str(), 0755), 0);
-    for (const char* name : {"DIFFE.DIC", "TONEPY.DIC", "WORD.DIC", "CCLIB.16", "CCLIBF.16"}) {
+    for (const char* name :
+         {"DIFFE.DIC", "TONEPY.DIC", "WORD.DIC", "CCLIB.16", "CCLIBF.16", "STROKES.DIC"}) {
       const std::string copy = share + "/" + name;
       std::filesystem::copy_file(SharePath(name), copy);
       ASSERT_EQ(chmod(copy.c_str(), 0644), 0);

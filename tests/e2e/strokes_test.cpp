@@ -167,6 +167,9 @@ TEST_F(StrokesEndToEnd, ACharacterWithoutStrokesSaysSoOnTheMessageRow) {
   options.env["TAVILU_SHARE"] = share.path();
   const RunResult run = RunTavilu(options);
   ASSERT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_NE(run.err.find("File STROKES.DIC not found: no stroke order (F8) in this run"),
+            std::string::npos)
+      << run.err;
   const std::vector<std::string> note = ShotText(Shot("note"));
   ASSERT_GT(note.size(), 28u);
   EXPECT_EQ(note[28].rfind("No stroke order for 好", 0), 0u) << note[28];
