@@ -176,8 +176,10 @@ TEST_P(QuizKindEndToEnd, WrongRightAndRightAtTheThirdAttempt) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const DatasetContents saved = ParseDatasetBytes(ReadWholeFile(dir_.File("MINE.DAT")));
   EXPECT_EQ(Shot("p1"), screens[0]) << "the same dataset, keys and clock give the same quiz";
-  EXPECT_EQ(Shot("p2")[0], "                              Right:  1   Wrong:  0  F6=Say F7=Speech F8=Strokes");
-  EXPECT_EQ(Shot("p3")[0], "                              Right:  1   Wrong:  1  F6=Say F7=Speech F8=Strokes");
+  EXPECT_EQ(Shot("p2")[0],
+            "                              Right:  1   Wrong:  0  F6=Say F7=Speech F8=Strokes");
+  EXPECT_EQ(Shot("p3")[0],
+            "                              Right:  1   Wrong:  1  F6=Say F7=Speech F8=Strokes");
   for (int q = 0; q < kQuizSize; ++q) EXPECT_EQ(saved.entries[q].code, wrong.entries[q].code);
   const int stamp = saved.header[2] & 0xFF;
   EXPECT_EQ(saved.entries[0].right, 1);
