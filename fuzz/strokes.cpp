@@ -32,30 +32,6 @@ bool OnGrid(StrokePoint p) {
   return p.x >= 0 && p.x < kStrokeGrid && p.y >= 0 && p.y < kStrokeGrid;
 }
 
-bool SamePoint(StrokePoint a, StrokePoint b) { return a.x == b.x && a.y == b.y; }
-
-bool SameStrokes(const std::vector<CharacterStroke>& a, const std::vector<CharacterStroke>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t n = 0; n < a.size(); ++n) {
-    if (!SamePoint(a[n].start, b[n].start) || a[n].outline.size() != b[n].outline.size() ||
-        a[n].median.size() != b[n].median.size()) {
-      return false;
-    }
-    for (std::size_t k = 0; k < a[n].outline.size(); ++k) {
-      const OutlineSegment& s = a[n].outline[k];
-      const OutlineSegment& t = b[n].outline[k];
-      if (s.curve != t.curve || !SamePoint(s.to, t.to) ||
-          (s.curve && !SamePoint(s.control, t.control))) {
-        return false;
-      }
-    }
-    for (std::size_t k = 0; k < a[n].median.size(); ++k) {
-      if (!SamePoint(a[n].median[k], b[n].median[k])) return false;
-    }
-  }
-  return true;
-}
-
 // LoadStrokes, handed a vector that is not empty, and what it promises: on
 // true at least one stroke, each an outline of at least one segment that
 // ends at its start and a centre line of at least one point, every point on
@@ -74,7 +50,7 @@ bool CheckedLoad(const std::uint8_t* code, std::vector<CharacterStroke>* strokes
       if (segment.curve) FUZZ_CHECK(OnGrid(segment.control));
       FUZZ_CHECK(OnGrid(segment.to));
     }
-    FUZZ_CHECK(SamePoint(stroke.outline.back().to, stroke.start));
+    FUZZ_CHECK(stroke.outline.back().to == stroke.start);
     FUZZ_CHECK(!stroke.median.empty());
     for (StrokePoint p : stroke.median) FUZZ_CHECK(OnGrid(p));
   }
@@ -131,7 +107,7 @@ TAVILU_FUZZ_TARGET(strokes) {
 
   std::vector<CharacterStroke> again;
   FUZZ_CHECK(CheckedLoad(code, &again) == found);
-  FUZZ_CHECK(SameStrokes(first, again));
+  FUZZ_CHECK(first == again);
 
   CloseStrokeFile();
   return 0;

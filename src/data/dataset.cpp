@@ -21,8 +21,6 @@ DatasetRepairs LoadRepairs;
 
 namespace {
 
-// The most entries a table may hold: EntryCount is a signed 16-bit word.
-
 std::int16_t ReadWord(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
 }
@@ -352,10 +350,8 @@ bool DatasetCanBeSaved(const char* path, const std::string& dated_stamp) {
 const char* BackupBlockedBy(const char* path) {
   const std::string backup = ResolvedPath(path) + kBackupSuffix;
   struct stat st;
-  if (lstat(backup.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) {
-    return nullptr;
-  }
-  return NotAFile(st.st_mode);
+  if (lstat(backup.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return nullptr;
+  return NotAFile(st.st_mode);  // nullptr for a file
 }
 
 TableGrowth GrowCharTable() {
@@ -395,4 +391,26 @@ void MarkOwnCharacter(char* text, const std::uint8_t* code) {
     if (n == 2 && SameCode(c, code)) c[0] = c[1] = '_';
     return true;
   });
+}
+
+std::string ShownText(const CharEntry& entry) {
+  std::string shown;
+  if (entry.Text == nullptr) return shown;
+  const auto* t = reinterpret_cast<const std::uint8_t*>(entry.Text);
+  for (int i = 0; t[i] != 0;) {
+    const int n = MixedCharBytes(t + i);
+    if (n == 0) break;  // a first byte without its pair ends the text
+    if (n == 2) {
+      shown.append(entry.Text + i, 2);
+      i += 2;
+    } else if (t[i] == '_' && t[i + 1] == '_') {
+      shown += static_cast<char>(entry.Code[0]);
+      shown += static_cast<char>(entry.Code[1]);
+      i += 2;
+    } else {
+      shown += static_cast<char>(t[i]);
+      i += 1;
+    }
+  }
+  return shown;
 }

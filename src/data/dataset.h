@@ -138,6 +138,10 @@ void ReleaseCharTable();
 // one byte over ASCII and two over a GB2312 pair: how an entry's text holds
 // its own character.
 void MarkOwnCharacter(char* text, const std::uint8_t* code);
+// The other way: the entry's text with every "__" shown as its own
+// character, stepping as MarkOwnCharacter does (a first byte without its
+// pair ends the text). Empty for an entry without a text.
+std::string ShownText(const CharEntry& entry);
 
 // Replaces an entry's text by a copy of text (allocated; false when there is
 // no memory, and the old text stays).

@@ -3,24 +3,25 @@
 #include "data/dataset.h"
 #include "platform/memory.h"
 
-static const char* no_room_message = kTableFullMessage;
-
+// A table with a free slot has room; a full one grows, up to kMaxEntries
+// (EntryCount never passes Capacity, so a grown table has a free slot).
 bool TableHasRoom() {
   if (CharTable != nullptr && Header.EntryCount < Capacity) return true;
-  switch (GrowCharTable()) {
-    case TableGrowth::kGrown:
-      return Header.EntryCount < Capacity;
-    case TableGrowth::kFull:
-      no_room_message = kDatasetFullMessage;
-      return false;
-    case TableGrowth::kNoMemory:
-      break;
-  }
-  no_room_message = kTableFullMessage;
-  return false;
+  return GrowCharTable() == TableGrowth::kGrown;
 }
 
-const char* NoRoomMessage() { return no_room_message; }
+// A table that cannot grow is at kMaxEntries or had no memory for more.
+const char* NoRoomMessage() {
+  return Capacity >= kMaxEntries ? kDatasetFullMessage : kTableFullMessage;
+}
+
+std::string EntryKey(const std::uint8_t* code, int reading, const char* text) {
+  std::string key(reinterpret_cast<const char*>(code), 2);
+  key += static_cast<char>(reading & 0xFF);
+  key += static_cast<char>((reading >> 8) & 0xFF);
+  key += text != nullptr ? text : "";
+  return key;
+}
 
 int CompleteNewEntry(const std::uint8_t* code, int reading, int lesson) {
   const int slot = Header.EntryCount;

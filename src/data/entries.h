@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the learner is told when no memory is left for a larger table.
 constexpr char kTableFullMessage[] = "NO MORE MEMORY TO ADD MORE CHARACTERS, SAVE AND RE-LOAD";
@@ -14,8 +15,14 @@ constexpr char kDatasetFullMessage[] =
 // Whether slot EntryCount is free for a new entry, the table made larger
 // when it is full (GrowCharTable).
 bool TableHasRoom();
-// Why the last TableHasRoom said no: kTableFullMessage or kDatasetFullMessage.
+// Why the last TableHasRoom said no: kDatasetFullMessage when the table
+// holds the most entries a dataset counts, else kTableFullMessage.
 const char* NoRoomMessage();
+
+// What makes two entries the same (for the import a line the dataset holds
+// already, for the export one note): the character's code, the reading (its
+// low and high byte) and the text, one byte string.
+std::string EntryKey(const std::uint8_t* code, int reading, const char* text);
 
 // Completes slot EntryCount as a new entry and counts it (EntryCount + 1):
 // the character's code, the reading, LastRight the low 8 bits of

@@ -148,6 +148,19 @@ int CharacterPlace(int index, const std::uint8_t* code) {
   return found;
 }
 
+int EarliestListing(const std::vector<int>& lines, const std::uint8_t* code) {
+  int best = -1;
+  int best_place = 0;
+  for (const int line : lines) {
+    const int found = CharacterPlace(line, code);
+    if (found >= 0 && (best < 0 || found < best_place)) {
+      best = line;
+      best_place = found;
+    }
+  }
+  return best;
+}
+
 const char* ReadingCharacters(int index) {
   const char* tab = std::strchr(ReadingSyllable(index), '\t');
   return tab + 1;  // every stored line has its tab

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/gb_text.h"
 #include "platform/files.h"
@@ -28,6 +29,10 @@ const char* ReadingCharacters(int index);
 // The place of a two-byte code among the characters of the line (0 for its
 // first, the one read so most often); -1 when the line does not list it.
 int CharacterPlace(int index, const std::uint8_t* code);
+// Of the given lines, the one that lists the code earliest (the lowest
+// CharacterPlace; the first of them on a tie): the reading it has most often
+// among them. -1 when none of them lists it.
+int EarliestListing(const std::vector<int>& lines, const std::uint8_t* code);
 // The syllable of the line cut at its tab, at most size - 1 bytes, into out.
 void CopyReadingSyllable(int index, char* out, int size);
 

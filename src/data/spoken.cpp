@@ -2,6 +2,7 @@
 #include "data/spoken.h"
 
 #include <cstring>
+#include <numeric>
 
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
@@ -68,38 +69,25 @@ std::vector<std::string> WordPinyin(const std::string& word) {
 }
 
 int CommonestReading(const std::uint8_t* code) {
-  int best = -1;
-  int best_place = 0;
-  for (int line = 0; line < PinyinLineCount; ++line) {
-    const int found = CharacterPlace(line, code);
-    if (found >= 0 && (best < 0 || found < best_place)) {
-      best = line;
-      best_place = found;
-    }
-  }
-  return best;
+  std::vector<int> lines(static_cast<std::size_t>(PinyinLineCount));
+  std::iota(lines.begin(), lines.end(), 0);
+  return EarliestListing(lines, code);
 }
 
 std::vector<std::string> SpokenEntry(const CharEntry& entry) {
   std::vector<std::string> said = SpokenReading(entry.Reading);
   if (said.empty() || entry.Text == nullptr) return said;
-  // The phrase: the text before its "=", the character in place of "__",
-  // its Chinese characters only.
+  // The phrase: the text as shown, before its "=", its Chinese characters
+  // only: the entry's own character and the hanzi (rows 0xB0 on); full-width
+  // punctuation says nothing.
+  std::string shown = ShownText(entry);
+  shown = shown.substr(0, shown.find('='));
   std::string phrase;
-  const std::string text = entry.Text;
-  const std::string before = text.substr(0, text.find('='));
-  for (std::size_t i = 0; i < before.size();) {
-    if (before.compare(i, 2, "__") == 0) {
-      phrase.append(reinterpret_cast<const char*>(entry.Code), 2);
-      i += 2;
-    } else if (static_cast<std::uint8_t>(before[i]) >= 0x80 && i + 1 < before.size()) {
-      // A hanzi (rows 0xB0 on); full-width punctuation says nothing.
-      if (static_cast<std::uint8_t>(before[i]) >= 0xB0) phrase.append(before, i, 2);
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
+  ForEachMixedChar(shown.c_str(), [&](int i, int n) {
+    const auto* c = reinterpret_cast<const std::uint8_t*>(shown.c_str() + i);
+    if (n == 2 && (c[0] >= 0xB0 || SameCode(c, entry.Code))) phrase.append(shown.c_str() + i, 2);
+    return true;
+  });
   if (phrase.size() < 4) return said;  // none, or the character alone
   std::vector<std::string> words = WordPinyin(phrase);
   if (words.empty()) {

@@ -50,16 +50,10 @@ std::uint32_t Le16(const std::uint8_t* p) {
 
 std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 
-// Reads exactly `bytes` at `offset`; false when the file holds fewer there.
+// Reads exactly `bytes` at `offset`; false when the file holds fewer there
+// (ReadFile reads on until it has them all or the file ends).
 bool ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t bytes) {
-  if (!SeekFile(stroke_file, offset)) return false;
-  std::size_t done = 0;
-  while (done < bytes) {
-    const std::size_t got = ReadFile(stroke_file, buffer + done, bytes - done);
-    if (got == 0) return false;
-    done += got;
-  }
-  return true;
+  return SeekFile(stroke_file, offset) && ReadFile(stroke_file, buffer, bytes) == bytes;
 }
 
 // The bits of one record, most significant first. A read past the record's

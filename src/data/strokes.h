@@ -15,20 +15,23 @@ constexpr int kStrokeGrid = 1024;
 struct StrokePoint {
   std::int16_t x = 0;
   std::int16_t y = 0;
+  bool operator==(const StrokePoint&) const = default;
 };
 
 // One segment of an outline: a straight line to `to`, or a quadratic curve
-// through `control` to `to`.
+// through `control` to `to`. A line's `control` stays {0, 0}.
 struct OutlineSegment {
   bool curve = false;
   StrokePoint control;
   StrokePoint to;
+  bool operator==(const OutlineSegment&) const = default;
 };
 
 struct CharacterStroke {
   StrokePoint start;                    // where the outline begins
   std::vector<OutlineSegment> outline;  // back to `start` at its end
   std::vector<StrokePoint> median;      // the centre line as it is written, 1 point at least
+  bool operator==(const CharacterStroke&) const = default;
 };
 
 // Opens STROKES.DIC where data files are looked for; empty on success, else

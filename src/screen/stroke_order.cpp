@@ -109,16 +109,7 @@ void DrawSquare(const Layout& layout, const Colors& colors) {
 // The entry's text with its character in place of "__", cut into lines of
 // at most `cols` columns, at a space where there is one.
 std::vector<std::string> TextLines(const CharEntry& entry, int cols) {
-  std::string text;
-  const char* t = entry.Text != nullptr ? entry.Text : "";
-  for (std::size_t i = 0; t[i] != '\0';) {
-    if (t[i] == '_' && t[i + 1] == '_') {
-      text.append(reinterpret_cast<const char*>(entry.Code), 2);
-      i += 2;
-    } else {
-      text += t[i++];
-    }
-  }
+  const std::string text = ShownText(entry);
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < text.size() && cols > 0) {

@@ -15,16 +15,15 @@
 #include <random>
 #include <unordered_map>
 
+#include "data/dataset.h"
+#include "data/entries.h"
 #include "data/gb_text.h"
 #include "data/pinyin_dictionary.h"
-#include "edit/edit_text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "util/import.h"
 
 namespace {
-
-constexpr std::uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
 
 // GB2312 text as UTF-8, character by character where the whole of it does not
 // convert (a damaged text): a pair iconv refuses, or a first byte without its
@@ -111,32 +110,17 @@ EntryFields FieldsOf(const CharEntry& entry) {
   return fields;
 }
 
-// What makes two entries the same note: the code, the reading and the text.
-std::string EntryKey(const CharEntry& entry) {
-  std::string key(reinterpret_cast<const char*>(entry.Code), 2);
-  key += static_cast<char>(entry.Reading & 0xFF);
-  key += static_cast<char>((entry.Reading >> 8) & 0xFF);
-  if (entry.Text != nullptr) key += entry.Text;
-  return key;
-}
-
 // The whole of `text` valid UTF-8: each byte of a sequence that is none
 // becomes '?'.
 std::string ValidUtf8(const std::string& text) {
   std::string valid;
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    const std::size_t length = lead < 0x80             ? 1
-                               : (lead & 0xE0) == 0xC0 ? 2
-                               : (lead & 0xF0) == 0xE0 ? 3
-                               : (lead & 0xF8) == 0xF0 ? 4
-                                                       : 0;
-    if (length > 1 && i + length <= text.size() &&
-        IsMultibyteUtf8(reinterpret_cast<const std::uint8_t*>(text.data() + i), length)) {
-      valid.append(text, i, length);
-      i += length;
-    } else if (length == 1) {
-      valid += text[i++];
+    std::uint32_t cp;
+    const int length =
+        DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text.data() + i), text.size() - i, &cp);
+    if (length > 0) {
+      valid.append(text, i, static_cast<std::size_t>(length));
+      i += static_cast<std::size_t>(length);
     } else {
       valid += '?';
       ++i;
@@ -185,7 +169,7 @@ std::string AnkiHeader(const std::string& deck) {
 }
 
 std::string EntryGuid(const CharEntry& entry, int repeat) {
-  std::string bytes = EntryKey(entry);
+  std::string bytes = EntryKey(entry.Code, entry.Reading, entry.Text);
   // A text holds no NUL: the NUL keeps the count apart from the text.
   if (repeat > 0) bytes += '\0' + std::to_string(repeat);
   std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a, 64 bits
@@ -234,7 +218,8 @@ std::string ExportText(ExportFormat format, const std::string& deck) {
   std::string text = AnkiHeader(deck);
   std::unordered_map<std::string, int> seen;
   for (int i = 0; i < Header.EntryCount; ++i) {
-    text += AnkiLine(CharTable[i], seen[EntryKey(CharTable[i])]++) + "\n";
+    const CharEntry& entry = CharTable[i];
+    text += AnkiLine(entry, seen[EntryKey(entry.Code, entry.Reading, entry.Text)]++) + "\n";
   }
   // The import takes a file for UTF-8 when it is no GB2312; the rare list
   // whose bytes happen to be both says so with a byte-order mark (Anki reads

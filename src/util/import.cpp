@@ -37,16 +37,6 @@ struct ImportCounts {
   int already = 0;  // lines equal to an entry already there
 };
 
-// What makes two entries the same for the import: the character, the reading
-// and the text.
-std::string EntryKey(const std::uint8_t* code, int reading, const char* text) {
-  std::string key(reinterpret_cast<const char*>(code), 2);
-  key += static_cast<char>(reading & 0xFF);
-  key += static_cast<char>((reading >> 8) & 0xFF);
-  key += text != nullptr ? text : "";
-  return key;
-}
-
 // The import stops before `line`: the row says where, so that the learner
 // can go on from it, and the help row why.
 void StopAt(const ImportLine& line, const char* why) {
@@ -135,11 +125,11 @@ bool IsCandidate(const std::vector<int>& candidates, int reading) {
   return false;
 }
 
-bool PairInTable(const std::uint8_t* code, int reading) {
-  for (int i = 0; i < Header.EntryCount; ++i) {
-    if (SameCode(CharTable[i].Code, code) && CharTable[i].Reading == reading) return true;
-  }
-  return false;
+// A character with a reading as one number: its code and the whole reading,
+// so that two keys are equal exactly when the codes and the readings are.
+std::uint64_t PairKey(const std::uint8_t* code, int reading) {
+  return std::uint64_t{code[0]} << 40 | std::uint64_t{code[1]} << 32 |
+         static_cast<std::uint32_t>(reading);
 }
 
 // Adds the entries of the file's lines; false when it stopped before the
@@ -147,10 +137,16 @@ bool PairInTable(const std::uint8_t* code, int reading) {
 bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
   int d = 0;  // display position on row 0
   const CandidateIndex readings;
+  // The entries of the table, and the characters with their readings: what
+  // a line repeats, and whether its character is new with its reading.
   std::unordered_set<std::string> entries;
+  std::unordered_set<std::uint64_t> pairs;
   entries.reserve(static_cast<std::size_t>(Header.EntryCount) * 2);
+  pairs.reserve(static_cast<std::size_t>(Header.EntryCount) * 2);
   for (int i = 0; i < Header.EntryCount; ++i) {
-    entries.insert(EntryKey(CharTable[i].Code, CharTable[i].Reading, CharTable[i].Text));
+    const CharEntry& entry = CharTable[i];
+    entries.insert(EntryKey(entry.Code, entry.Reading, entry.Text));
+    pairs.insert(PairKey(entry.Code, entry.Reading));
   }
   ImportLine line;
   while (reader.Next(&line)) {
@@ -243,14 +239,16 @@ bool AddLines(ImportReader& reader, int lesson, ImportCounts* counts) {
       counts->already++;
       continue;
     }
-    const bool new_character = !PairInTable(line.code, reading);
+    const bool new_character = pairs.count(PairKey(line.code, reading)) == 0;
     CharEntry& slot = CharTable[Header.EntryCount];
     if (!SetEntryText(slot, text.c_str())) {
       StopAt(line, kTableFullMessage);
       return false;
     }
     slot.FirstSoundAlike = static_cast<std::int16_t>(FirstSoundAlikeOf(text.c_str()));
-    CompleteNewEntry(line.code, reading, line.lesson != kNoFileLesson ? line.lesson : lesson);
+    const int added =
+        CompleteNewEntry(line.code, reading, line.lesson != kNoFileLesson ? line.lesson : lesson);
+    pairs.insert(PairKey(CharTable[added].Code, CharTable[added].Reading));
     counts->entries++;
     if (new_character) counts->characters++;
   }

@@ -15,6 +15,14 @@ void ImportGbFile();
 
 enum class ImportEncoding { kGb2312, kUtf8 };
 
+// The UTF-8 byte-order mark.
+inline constexpr std::uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
+
+// One code point of UTF-8 at s (n bytes left): its value and length, or
+// length 0 when the bytes are no valid UTF-8 (an overlong form, a surrogate,
+// past U+10FFFF, or cut short).
+int DecodeUtf8(const std::uint8_t* s, std::size_t n, std::uint32_t* cp);
+
 // UTF-8 when the bytes start with the UTF-8 byte-order mark, or when they are
 // valid UTF-8 holding multi-byte sequences and not valid GB2312; GB2312
 // otherwise. *skip is the length of the byte-order mark (0 or 3).

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint8_t kBom[] = {0xEF, 0xBB, 0xBF};
 constexpr int kMaxCandidates = 20;
 constexpr int kPinyinWindow = 8;  // bytes after the separator that hold the pinyin and its comma
 
@@ -24,8 +23,8 @@ bool IsImportSpace(std::uint8_t b) {
   return b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == '\f' || b == '\v' || b == 0x1A;
 }
 
-// One code point of UTF-8 at s (n bytes left): its value and length, or
-// length 0 when the bytes are no valid UTF-8.
+}  // namespace
+
 int DecodeUtf8(const std::uint8_t* s, std::size_t n, std::uint32_t* cp) {
   if (n == 0) return 0;
   const std::uint8_t b = s[0];
@@ -60,6 +59,8 @@ int DecodeUtf8(const std::uint8_t* s, std::size_t n, std::uint32_t* cp) {
   *cp = value;
   return length;
 }
+
+namespace {
 
 bool Convert(const char* to, const char* from, const std::string& in, std::string* out) {
   iconv_t cd = iconv_open(to, from);
@@ -637,39 +638,27 @@ int NeutralToneReading(const std::string& pinyin, const std::uint8_t* code,
     letters.pop_back();
   }
   if (letters.empty()) return -1;
-  int best = -1;
-  int best_place = 0;
+  // The candidates whose syllable is these letters and one tone digit.
+  std::vector<int> same_syllable;
   for (const int line : candidates) {
     const char* entry = PinyinTable[line];
     const std::size_t length = letters.size();
-    // The line's syllable is these letters and one tone digit.
-    if (std::strncmp(entry, letters.c_str(), length) != 0 || entry[length] < '1' ||
-        entry[length] > '5' || entry[length + 1] != '\t') {
-      continue;
-    }
-    const int found = CharacterPlace(line, code);
-    if (found >= 0 && (best < 0 || found < best_place)) {
-      best = line;
-      best_place = found;
+    if (std::strncmp(entry, letters.c_str(), length) == 0 && entry[length] >= '1' &&
+        entry[length] <= '5' && entry[length + 1] == '\t') {
+      same_syllable.push_back(line);
     }
   }
-  return best;
+  return EarliestListing(same_syllable, code);
 }
 
-// A GB2312 code's place among all codes (both bytes 0xA1..0xFE), -1 for none.
-static int GbPlace(const std::uint8_t* c) {
-  if (c[0] < 0xA1 || c[0] > 0xFE || c[1] < 0xA1 || c[1] > 0xFE) return -1;
-  return (c[0] - 0xA1) * 94 + (c[1] - 0xA1);
-}
-
-CandidateIndex::CandidateIndex() : by_code_(94 * 94) {
+CandidateIndex::CandidateIndex() : by_code_(kGbCodeCount) {
   for (int line = 0; line < PinyinLineCount; ++line) {
     const char* text = PinyinTable[line];
     ForEachMixedChar(text, [&](int i, int n) {
-      const int place = n == 2 ? GbPlace(reinterpret_cast<const std::uint8_t*>(text + i)) : -1;
-      if (place < 0) return true;
+      const auto* c = reinterpret_cast<const std::uint8_t*>(text + i);
+      if (n != 2 || !IsGbPair(c)) return true;
       // A character listed twice on a line is one candidate.
-      std::vector<int>& lines = by_code_[static_cast<std::size_t>(place)];
+      std::vector<int>& lines = by_code_[static_cast<std::size_t>(GbCodePosition(c))];
       if ((lines.empty() || lines.back() != line) &&
           static_cast<int>(lines.size()) < kMaxCandidates) {
         lines.push_back(line);
@@ -681,8 +670,7 @@ CandidateIndex::CandidateIndex() : by_code_(94 * 94) {
 
 const std::vector<int>& CandidateIndex::Of(const std::uint8_t* code) const {
   static const std::vector<int> kNone;
-  const int place = GbPlace(code);
-  return place < 0 ? kNone : by_code_[static_cast<std::size_t>(place)];
+  return IsGbPair(code) ? by_code_[static_cast<std::size_t>(GbCodePosition(code))] : kNone;
 }
 
 ReadingDecision DecideReading(int kept, const std::vector<int>& candidates, bool bad_pinyin,

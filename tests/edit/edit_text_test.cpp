@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/dataset.h"
 #include "edit/edit_list.h"
 #include "edit/editor_fixture.h"
 
