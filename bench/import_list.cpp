@@ -4,19 +4,13 @@
 // (the start, the menus and the save of the starter dataset), the yardstick
 // the import's own cost is read against.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-extern char** environ;
+#include "bench_support.h"
 
 namespace {
 
@@ -35,10 +29,7 @@ struct Work {
 };
 
 Work MakeWork() {
-  char pattern[] = "/tmp/tavilu-bench-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (dir == nullptr) std::abort();
-  Work work{dir, ReadWhole(std::string(TAVILU_SHARE_DIR) + "/STARTER.DAT")};
+  Work work{NewBenchFolder(), ReadWhole(std::string(TAVILU_SHARE_DIR) + "/STARTER.DAT")};
   // 国 guó, 中 zhōng, 好 hǎo, 人 rén in turn, each line a text of its own.
   const char* words[] = {"\xE5\x9B\xBD gu\xC3\xB3", "\xE4\xB8\xAD zh\xC5\x8Dng",
                          "\xE5\xA5\xBD h\xC7\x8Eo", "\xE4\xBA\xBA r\xC3\xA9n"};
@@ -54,34 +45,13 @@ Work MakeWork() {
 void RunWith(benchmark::State& state, const char* keys) {
   const Work work = MakeWork();
   const std::string dataset = work.dir + "/BENCH.DAT";
-  std::vector<std::string> env_strings = {
-      "TAVILU_VIDEO=headless", std::string("TAVILU_SHARE=") + TAVILU_SHARE_DIR,
-      "TAVILU_KEYS=" + work.dir + "/" + keys, "TAVILU_SHOTS=" + work.dir};
-  std::vector<char*> envp;
-  for (auto& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string binary = TAVILU_BINARY;
-  std::string name = dataset;
-  char* argv[] = {binary.data(), name.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, work.dir.c_str());
-
+  BinaryRun run(work.dir, dataset, work.dir + "/" + keys, true);
   for (auto _ : state) {
     state.PauseTiming();
     std::ofstream(dataset, std::ios::binary | std::ios::trunc) << work.starter;
     state.ResumeTiming();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0) {
-      state.SkipWithError("cannot start the binary");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the run did not end with status 0");
+    if (const char* error = run.Once(); error != nullptr) {
+      state.SkipWithError(error);
       break;
     }
   }
@@ -92,7 +62,6 @@ void RunWith(benchmark::State& state, const char* keys) {
                                                                    << 8;
     state.SetLabel(std::to_string(entries) + " entries saved");
   }
-  posix_spawn_file_actions_destroy(&actions);
   std::system(("rm -rf " + work.dir).c_str());
 }
 

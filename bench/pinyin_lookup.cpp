@@ -7,21 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/pinyin_dictionary.h"
 #include "platform/files.h"
 
 // Loads share/TONEPY.DIC once; false (with a message) when it is not there.
 static bool LoadRealDictionary(benchmark::State& state) {
-  static int result = -1;
-  if (result < 0) {
-    const std::string path = std::string(TAVILU_SHARE_DIR) + "/TONEPY.DIC";
-    DosFile* file = OpenFile(path.c_str(), OpenMode::kRead);
-    result = file == nullptr ? 3 : LoadPinyinDictionary(file);
-    CloseFile(file);
-    if (result != 0) std::fprintf(stderr, "%s cannot be loaded (%d)\n", path.c_str(), result);
-  }
-  if (result != 0) state.SkipWithError("share/TONEPY.DIC is not there yet");
-  return result == 0;
+  const bool loaded = TonepyLoaded();
+  if (!loaded) state.SkipWithError("share/TONEPY.DIC is not there yet");
+  return loaded;
 }
 
 // The key of every line: its syllable with the tone and a tab, or without

@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "platform/screenshot.h"
-
-static void StartOn(Adapter adapter) {
-  registerfarbgidriver(&EgaVgaDriver);
-  registerfarbgidriver(&CgaDriver);
-  registerfarbgidriver(&HercDriver);
-  SelectAdapter(adapter);
-  int driver = DETECT;
-  int mode = 0;
-  initgraph(&driver, &mode, "");
-}
 
 static void BM_PutimageGlyph(benchmark::State& state) {
   const Adapter adapter = static_cast<Adapter>(state.range(0));

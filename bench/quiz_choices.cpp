@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_support.h"
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
 #include "edit/edit_text.h"
@@ -26,17 +27,15 @@ static constexpr int kChoices = 7;
 // share/TONEPY.DIC and the fonts, once; false (with a message) when they are
 // not there.
 static bool LoadRealData(benchmark::State& state) {
-  static int result = -1;
-  if (result < 0) {
+  static const bool loaded = [] {
     SetShareFolder(TAVILU_SHARE_DIR);
-    DosFile* file = OpenDataFile("TONEPY.DIC");
-    result = file == nullptr ? 3 : LoadPinyinDictionary(file);
-    CloseFile(file);
-    if (result == 0 && !OpenFonts(nullptr).empty()) result = 4;
-    if (result != 0) std::fprintf(stderr, "share/ data files cannot be loaded (%d)\n", result);
-  }
-  if (result != 0) state.SkipWithError("share/TONEPY.DIC or CCLIB.16 is not there");
-  return result == 0;
+    if (!TonepyLoaded()) return false;
+    if (OpenFonts(nullptr).empty()) return true;
+    std::fprintf(stderr, "share/ fonts cannot be loaded\n");
+    return false;
+  }();
+  if (!loaded) state.SkipWithError("share/TONEPY.DIC or CCLIB.16 is not there");
+  return loaded;
 }
 
 // 30,000 entries of characters of the dictionary, each with one of its

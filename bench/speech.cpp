@@ -1,18 +1,19 @@
 // The voice of tavilu-espeak.so: one syllable, and the phrase "zhong1 guo2
 // ren2 min2", synthesized as the speech service asks for them (the target:
-// under 1 ms a syllable). The module is this build's, beside the program;
-// where it is not built, or its voice does not start, each benchmark says so
-// and skips. And what the key's own thread does before it hands the
-// syllables on: an entry's syllables, its phrase looked up in WORD.DIC (a
-// word near the end of the file, and one on no line, read to the end).
+// under 1 ms a syllable). The module is this build's, opened as the program
+// opens it (a link to it lies beside the benchmark); where it is not built,
+// or its voice does not start, each benchmark says so and skips. And what
+// the key's own thread does before it hands the syllables on: an entry's
+// syllables, its phrase looked up in WORD.DIC (a word near the end of the
+// file, and one on no line, read to the end).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "data/dataset.h"
 #include "data/pinyin_dictionary.h"
 #include "data/spoken.h"
@@ -21,23 +22,11 @@
 
 namespace {
 
-// The voice, opened once (its first start, about 5 ms, is not measured); null
-// with the reason in *why.
+// The voice, opened once (its first start, about 5 ms, is not measured) as
+// the program opens it; null with the reason in *why.
 Synthesizer* Voice(std::string* why) {
   static std::string reason;
-  static const std::unique_ptr<Synthesizer> voice = [] {
-    const std::string binary = TAVILU_BINARY;
-    const std::string path = binary.substr(0, binary.rfind('/') + 1) + kSpeechModuleName;
-    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (module == nullptr) {
-      reason = std::string("no voice: ") + dlerror();
-      return std::unique_ptr<Synthesizer>();
-    }
-    auto entry = reinterpret_cast<SpeechModuleEntry>(dlsym(module, kSpeechModuleEntry));
-    std::unique_ptr<Synthesizer> opened(entry != nullptr ? entry() : nullptr);
-    if (opened == nullptr) reason = path + ": the voice did not start";
-    return opened;
-  }();
+  static const std::unique_ptr<Synthesizer> voice = OpenSpeechModule(&reason);
   *why = reason;
   return voice.get();
 }
@@ -74,13 +63,7 @@ BENCHMARK(BM_SpeechFourSyllablePhrase)->Unit(benchmark::kMillisecond);
 // 人 (ren2) with a phrase of its text.
 void SpokenEntryOf(benchmark::State& state, const char* text) {
   SetShareFolder(TAVILU_SHARE_DIR);
-  static const int loaded = [] {
-    DosFile* file = OpenDataFile("TONEPY.DIC");
-    const int result = file == nullptr ? 3 : LoadPinyinDictionary(file);
-    CloseFile(file);
-    return result;
-  }();
-  if (loaded != 0) {
+  if (!TonepyLoaded()) {
     state.SkipWithError("share/TONEPY.DIC cannot be loaded");
     return;
   }

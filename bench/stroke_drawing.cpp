@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
@@ -67,16 +68,6 @@ constexpr Mode kModes[] = {
     {Adapter::kVga, {0, 0, 432, 432}, "vga-432"},
     {Adapter::kHerc, {0, 0, 471, 304}, "herc-471x304"},
 };
-
-void StartOn(Adapter adapter) {
-  registerfarbgidriver(&EgaVgaDriver);
-  registerfarbgidriver(&CgaDriver);
-  registerfarbgidriver(&HercDriver);
-  SelectAdapter(adapter);
-  int driver = DETECT;
-  int mode = 0;
-  initgraph(&driver, &mode, "");
-}
 
 #if TAVILU_BENCH_CAIRO
 // A mask of the square's size, reused stroke after stroke as the screen

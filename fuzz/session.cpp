@@ -1,6 +1,6 @@
 // A whole run on a dataset of any bytes: StartUp loads it with the share
 // folder's data files on the adapter the input names, the main menu and every
-// screen it leads to take the input's keys, and ShutDown saves it. The
+// screen it leads to take the input's keys, and SaveDatasetFile saves it. The
 // settings the header holds (quiz size, lesson, main font, difference level,
 // colours, printer type) and the entries' fields reach every screen that
 // shows or uses them. The run must start, end by saving, and leave a sound
@@ -140,7 +140,8 @@ TAVILU_FUZZ_TARGET(session) {
   }
   ClearQueuedKeys();
   ClearQuitRequest();
-  FUZZ_CHECK(ShutDown());
+  FUZZ_CHECK(SaveDatasetFile());
+  EndRun();
 
   // The saved dataset loads whole, and the version before it is kept.
   DosFile* again = OpenFile("FUZZ.DAT", OpenMode::kRead);

@@ -27,6 +27,19 @@ void PutRowBack() {
   covered_row.clear();
 }
 
+// A line on the message row until the next key (F7's, or why F8 shows
+// nothing), the row put back as it was then.
+void ShowNote(const char* text) {
+  if (covered_row.empty()) {
+    const int top = MessageRow * 16;
+    const int right = getmaxx();
+    covered_row.resize(imagesize(0, top, right, top + 15));
+    getimage(0, top, right, top + 15, covered_row.data());
+  }
+  ClearLineFrom(0, MessageRow);
+  DrawMixedAt(0, MessageRow, text);
+}
+
 // The slot of the current entry, -1 for none.
 int CurrentSlot() {
   if (current_entry == nullptr || CharTable == nullptr) return -1;
@@ -67,14 +80,3 @@ void StopEntryKeys() {
 }
 
 void SetCurrentEntry(CurrentEntryFunction current) { current_entry = current; }
-
-void ShowNote(const char* text) {
-  if (covered_row.empty()) {
-    const int top = MessageRow * 16;
-    const int right = getmaxx();
-    covered_row.resize(imagesize(0, top, right, top + 15));
-    getimage(0, top, right, top + 15, covered_row.data());
-  }
-  ClearLineFrom(0, MessageRow);
-  DrawMixedAt(0, MessageRow, text);
-}

@@ -15,9 +15,15 @@ void StopEntryKeys();
 using CurrentEntryFunction = int (*)();
 void SetCurrentEntry(CurrentEntryFunction current);
 
+// A screen's current entry for as long as the screen runs, none once it ends
+// (also when a quit request ends it).
+class CurrentEntryScope {
+ public:
+  explicit CurrentEntryScope(CurrentEntryFunction current) { SetCurrentEntry(current); }
+  ~CurrentEntryScope() { SetCurrentEntry(nullptr); }
+  CurrentEntryScope(const CurrentEntryScope&) = delete;
+  CurrentEntryScope& operator=(const CurrentEntryScope&) = delete;
+};
+
 // The help row's words for the keys, for the screens that show an entry.
 constexpr char kEntryKeysHelp[] = "F6=Say F7=Speech F8=Strokes";
-
-// A line on the message row until the next key (F7's, or why F8 shows
-// nothing), the row put back as it was then.
-void ShowNote(const char* text);

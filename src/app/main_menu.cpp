@@ -84,7 +84,8 @@ int ReadChoice() {
 
 // Puts a line on the message row, cut where the screen ends.
 void ShowOnMessageRow(std::string text) {
-  if (text.size() > static_cast<std::size_t>(ScreenColumns)) text.resize(ScreenColumns);
+  const auto columns = static_cast<std::size_t>(ScreenColumns + 1);
+  if (text.size() > columns) text.resize(columns);
   ClearLineFrom(0, MessageRow);
   DrawTextAt(0, MessageRow, text.c_str());
 }
@@ -118,7 +119,7 @@ bool AskLeaveWithoutSaving(int save_error) {
   // The question goes to the end of the row, the reason is cut if need be.
   const std::string question = " Leave without saving? (Y/N)";
   std::string text = std::string("Not saved again: ") + std::strerror(save_error) + ".";
-  const std::size_t room = static_cast<std::size_t>(ScreenColumns) - question.size();
+  const std::size_t room = static_cast<std::size_t>(ScreenColumns + 1) - question.size();
   if (text.size() > room) text.resize(room);
   ShowOnMessageRow(text + question);
   std::uint8_t scan;

@@ -8,11 +8,7 @@
 
 namespace {
 
-bool syllables_typed_said = true;
-
-void SayTypedReading(int reading) {
-  if (syllables_typed_said) Say(SpokenReading(reading));
-}
+void SayTypedReading(int reading) { Say(SpokenReading(reading)); }
 
 }  // namespace
 
@@ -24,5 +20,3 @@ void SayEntry(int slot) {
   if (slot < 0 || slot >= Header.EntryCount || CharTable == nullptr) return;
   Say(SpokenEntry(CharTable[slot]));
 }
-
-void SaySyllablesTyped(bool on) { syllables_typed_said = on; }

@@ -193,7 +193,6 @@ StartUpResult StartUp(const std::string& name) {
 bool SaveDatasetFile() { return SaveDataset(DatasetName.c_str(), DamagedStamp); }
 
 void EndRun() {
-  const int saved_errno = errno;
   StopEntryKeys();
   StopReadingAloud();
   CloseStrokeFile();
@@ -205,11 +204,4 @@ void EndRun() {
   StopGraphics();
   CloseFile(DatasetFile);
   DatasetFile = nullptr;
-  errno = saved_errno;
-}
-
-bool ShutDown() {
-  const bool saved = SaveDatasetFile();
-  EndRun();
-  return saved;
 }

@@ -24,9 +24,6 @@ StartUpResult StartUp(const std::string& name);
 bool SaveDatasetFile();
 
 // The end of the run: releases the table and the dictionaries, closes the
-// fonts, graphics and the dataset file. errno is left as it was.
+// fonts, graphics and the dataset file. It may change errno: a caller that
+// reports the save's failure takes errno before.
 void EndRun();
-
-// SaveDatasetFile, then EndRun whatever the save did: true when saved; false
-// leaves errno set.
-bool ShutDown();

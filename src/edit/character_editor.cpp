@@ -278,20 +278,9 @@ static int HighlightedEntry() {
   return EditList.items[j].entry;
 }
 
-// The editor's current entry, also when a quit request ends it.
-struct EditorSpeaks {
-  EditorSpeaks() { SetCurrentEntry(HighlightedEntry); }
-  ~EditorSpeaks() {
-    SetCurrentEntry(nullptr);
-    list_shown = false;
-  }
-  EditorSpeaks(const EditorSpeaks&) = delete;
-  EditorSpeaks& operator=(const EditorSpeaks&) = delete;
-};
-
 void EditCharacters() {
   WordBufferHold word_buffer;
-  EditorSpeaks speaks;
+  CurrentEntryScope current_entry(HighlightedEntry);
   for (;;) {
     list_shown = false;
     cleardevice();

@@ -12,7 +12,8 @@ extern std::int16_t ChosenReading;
 extern std::uint8_t LastChosenCharacter[2];
 
 // Called with the line found each time a tone digit completes a syllable the
-// dictionary lists (the character editor says the syllable); null for none.
+// dictionary lists (reading aloud says the syllable, in every pinyin entry
+// but a quiz's, which sets it null while it runs); null for none.
 extern void (*ReadingTyped)(int reading);
 
 // Results of PinyinEntry besides the key codes it hands back.

@@ -44,8 +44,9 @@ class Backend {
   virtual void Stop() = 0;
   virtual bool DisplayLost() const { return false; }
   // Plays 16-bit mono samples at `rate` per second, cutting short what was
-  // playing; from any thread, and returns at once. A backend without sound
-  // (no device) is silent, and says so once on stderr.
+  // playing; from any thread, and returns at once. The default drops them (a
+  // backend with nowhere to play); a window whose sound device cannot be
+  // opened drops them too, and says so once on stderr.
   virtual void PlaySound(const std::vector<std::int16_t>& samples, int rate) {
     (void)samples;
     (void)rate;

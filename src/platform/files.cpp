@@ -98,8 +98,9 @@ static bool Refill(DosFile* file) {
   }
 }
 
-// What OpenFile last refused, and the errno it left for it; SystemErrorText
-// names the kind while errno is still that one.
+// What OpenFile last refused, and the errno it left for it; the next
+// SystemErrorText names the kind while errno is still that one, and forgets
+// it, so that a later failure with the same errno is told as itself.
 static thread_local const char* refused_kind = nullptr;
 static thread_local int refused_errno = 0;
 
@@ -324,7 +325,9 @@ bool SyncFolderOf(const char* path) {
 }
 
 const char* SystemErrorText() {
-  if (refused_kind != nullptr && errno == refused_errno) return refused_kind;
+  const char* const kind = refused_kind;
+  refused_kind = nullptr;
+  if (kind != nullptr && errno == refused_errno) return kind;
   return std::strerror(errno);
 }
 

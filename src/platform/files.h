@@ -72,7 +72,8 @@ long LongestNameIn(const std::string& folder);
 const char* NotAFile(unsigned int mode);
 
 // The system's text for the most recent failure (strerror of errno), or what
-// OpenFile found at a path that is no regular file.
+// OpenFile found at a path that is no regular file (once: the refusal is told
+// by the first call after it).
 const char* SystemErrorText();
 
 // Data files (dictionaries, fonts) are looked for in the current directory

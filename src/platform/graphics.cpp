@@ -416,13 +416,16 @@ static const std::array<std::uint64_t, 256>& SpreadBits() {
   return table;
 }
 
+// The planes of an image in the mode: one for each bit of a colour number.
+static int PlanesOf(const Framebuffer& s) { return s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1; }
+
 void putimage(int left, int top, const void* image, int op) {
   if (!Active() || image == nullptr || (op != COPY_PUT && op != XOR_PUT)) return;
   Framebuffer& s = State().screen;
   const auto* bytes = static_cast<const std::uint8_t*>(image);
   const int width = (bytes[0] | (bytes[1] << 8)) + 1;
   const int height = (bytes[2] | (bytes[3] << 8)) + 1;
-  const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
+  const int planes = PlanesOf(s);
   const int row_bytes = (width + 7) / 8;
   const std::uint8_t* data = bytes + 4;
   // The image columns and rows that land on the screen (64-bit: any int
@@ -455,7 +458,7 @@ void putimage(int left, int top, const void* image, int op) {
 
 unsigned imagesize(int left, int top, int right, int bottom) {
   const Framebuffer& s = State().screen;
-  const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
+  const int planes = PlanesOf(s);
   const long long width = std::llabs(static_cast<long long>(right) - left) + 1;
   const long long height = std::llabs(static_cast<long long>(bottom) - top) + 1;
   return static_cast<unsigned>(4 + height * planes * ((width + 7) / 8));
@@ -468,7 +471,7 @@ void getimage(int left, int top, int right, int bottom, void* image) {
   if (top > bottom) std::swap(top, bottom);
   const int width = right - left + 1;
   const int height = bottom - top + 1;
-  const int planes = s.colors == 16 ? 4 : s.colors == 4 ? 2 : 1;
+  const int planes = PlanesOf(s);
   const int row_bytes = (width + 7) / 8;
   auto* bytes = static_cast<std::uint8_t*>(image);
   bytes[0] = static_cast<std::uint8_t>((width - 1) & 0xFF);
@@ -477,9 +480,11 @@ void getimage(int left, int top, int right, int bottom, void* image) {
   bytes[3] = static_cast<std::uint8_t>(((height - 1) >> 8) & 0xFF);
   std::uint8_t* data = bytes + 4;
   std::memset(data, 0, static_cast<std::size_t>(height) * planes * row_bytes);
+  // Without graphics the image stays blank (and graphresult says why).
+  const bool active = Active();
   for (int r = 0; r < height; ++r) {
     const long long y = static_cast<long long>(top) + r;
-    if (!Active() || y < 0 || y >= s.height) continue;
+    if (!active || y < 0 || y >= s.height) continue;
     std::uint8_t* plane_rows = data + static_cast<std::size_t>(r) * planes * row_bytes;
     for (int c = 0; c < width; ++c) {
       const long long x = static_cast<long long>(left) + c;

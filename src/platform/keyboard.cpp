@@ -3,6 +3,7 @@
 // user looks at while deciding on a key is always the current picture.
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/backend.h"
@@ -14,8 +15,9 @@ static std::deque<std::uint8_t>& Queue() {
   return queue;
 }
 
-// The next byte: a queued one, else the backend's.
-static std::uint8_t NextByte() {
+// The next byte: a queued one, else the backend's; -1 once `milliseconds`
+// pass without one (-1: waits for ever).
+static int NextByte(int milliseconds = -1) {
   std::deque<std::uint8_t>& queue = Queue();
   if (!queue.empty()) {
     const std::uint8_t key = queue.front();
@@ -26,12 +28,13 @@ static std::uint8_t NextByte() {
   Backend& backend = CurrentBackend();
   const Framebuffer& screen = CurrentFramebuffer();
   if (screen.active) backend.Present(screen);
-  const int key = backend.WaitKey();
+  const int key = milliseconds < 0 ? backend.WaitKey() : backend.WaitKeyFor(milliseconds);
+  if (key == Backend::kTimedOut) return -1;
   if (key < 0 || key > 255) {
     RequestQuit();
     throw QuitRequest{};
   }
-  return static_cast<std::uint8_t>(key);
+  return key;
 }
 
 static ExtendedKeyHook extended_key_hook = nullptr;
@@ -62,6 +65,12 @@ static bool TakenByHook(std::uint8_t scan) {
   return off.hook(scan);
 }
 
+// After a key the hook took: the screen put back, once.
+static void PutBackAfterHook() {
+  hook_took_key = false;
+  if (before_key_hook != nullptr) before_key_hook();
+}
+
 std::uint8_t ReadKey() {
   if (pending_scan >= 0) {
     const auto scan = static_cast<std::uint8_t>(pending_scan);
@@ -69,13 +78,19 @@ std::uint8_t ReadKey() {
     return scan;
   }
   for (;;) {
-    const std::uint8_t key = NextByte();
-    if (hook_took_key) {
-      hook_took_key = false;
-      if (before_key_hook != nullptr) before_key_hook();
+    std::uint8_t key = 0;
+    try {
+      key = static_cast<std::uint8_t>(NextByte());
+    } catch (const QuitRequest&) {
+      // A quit request in the wait: the screen is put back now, so that the
+      // one the quit leads to (the menu again, after a save that failed) is
+      // not drawn over at its first key.
+      if (hook_took_key) PutBackAfterHook();
+      throw;
     }
+    if (hook_took_key) PutBackAfterHook();
     if (key != 0 || extended_key_hook == nullptr) return key;
-    const std::uint8_t scan = NextByte();
+    const auto scan = static_cast<std::uint8_t>(NextByte());
     if (TakenByHook(scan)) {
       hook_took_key = true;
       continue;
@@ -87,24 +102,8 @@ std::uint8_t ReadKey() {
 
 int ReadWholeKeyWithin(int milliseconds, std::uint8_t* scan) {
   *scan = 0;
-  std::deque<std::uint8_t>& queue = Queue();
-  int key = 0;
-  if (!queue.empty()) {
-    key = queue.front();
-    queue.pop_front();
-  } else {
-    if (QuitRequested()) throw QuitRequest{};
-    Backend& backend = CurrentBackend();
-    const Framebuffer& screen = CurrentFramebuffer();
-    if (screen.active) backend.Present(screen);
-    key = backend.WaitKeyFor(milliseconds);
-    if (key == Backend::kTimedOut) return -1;
-    if (key < 0 || key > 255) {
-      RequestQuit();
-      throw QuitRequest{};
-    }
-  }
-  if (key == 0) *scan = NextByte();
+  const int key = NextByte(std::max(0, milliseconds));
+  if (key == 0) *scan = static_cast<std::uint8_t>(NextByte());
   return key;
 }
 

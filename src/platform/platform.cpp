@@ -261,6 +261,9 @@ Backend& CurrentBackend() {
 }
 
 void UseBackend(std::unique_ptr<Backend> replacement) {
+  // The speaking thread may be playing a sound on the old backend: it ends
+  // first (outside the lock, which its CurrentBackend takes).
+  StopSpeech();
   std::lock_guard<std::mutex> lock(backend_mutex);
   delete backend;
   backend = replacement.release();

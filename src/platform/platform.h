@@ -87,6 +87,6 @@ bool ForgetCloseRequest();
 // The backend in use (headless when none was started); used by the graphics
 // and keyboard layers.
 Backend& CurrentBackend();
-// Replaces the backend in use (tests install a headless one with a script).
-// Not while graphics are running.
+// Replaces the backend in use (tests install a headless one with a script),
+// ending the speaking thread first. Not while graphics are running.
 void UseBackend(std::unique_ptr<Backend> backend);

@@ -169,18 +169,16 @@ static void DropPrintFile() {
   ClearLineFrom(0, MessageRow);
 }
 
-// Asks for the print file: 0 with PrintFile open and empty, 1 when the user
-// cancelled.
-static int OpenPrintFile() {
+// Asks for names until the print file opens: 0 with PrintFile open and
+// empty, 1 when the user cancelled. The help row may be left saying why a
+// name would not do.
+static int AskForPrintFile() {
   for (;;) {
     DrawMixedAt(0, MessageRow, "Filename: ");
     char typed[60];
     InputField(10, MessageRow, typed, sizeof typed);
     // An empty name would make a hidden ".OUT": it gives the job up instead.
-    if (typed[0] == 0) {
-      ClearLineFrom(0, HelpRow);
-      return 1;
-    }
+    if (typed[0] == 0) return 1;
     std::snprintf(PrintFileName, sizeof PrintFileName, "%s%s", typed,
                   std::strchr(typed, '.') == nullptr ? ".OUT" : "");
     DosFile* existing = OpenFile(PrintFileName, OpenMode::kRead);
@@ -194,17 +192,11 @@ static int OpenPrintFile() {
       DrawTextAt(length + 2, MessageRow, "Already exists, Overwrite? (Y/N/Cancel)");
       MoveCursor(length + 42, MessageRow, 1);
       const char key = ReadUpperKey();
-      if (key == 'C') {
-        ClearLineFrom(0, HelpRow);
-        return 1;
-      }
+      if (key == 'C') return 1;
       if (key != 'Y') continue;
     }
     PrintFile = OpenFile(PrintFileName, OpenMode::kCreate);
-    if (PrintFile != nullptr) {
-      ClearLineFrom(0, HelpRow);
-      return 0;
-    }
+    if (PrintFile != nullptr) return 0;
     // Another name is asked for; the help row says why this one would not do
     // (a folder or a FIFO at the name, a folder not there or not writable)
     // while the learner types it.
@@ -212,6 +204,14 @@ static int OpenPrintFile() {
     const int room = ScreenColumns - 1 - static_cast<int>(rest.size());
     DrawMixedAt(0, HelpRow, (NameWithin(PrintFileName, std::max(room, 8)) + rest).c_str());
   }
+}
+
+// Asks for the print file: 0 with PrintFile open and empty, 1 when the user
+// cancelled.
+static int OpenPrintFile() {
+  const int result = AskForPrintFile();
+  ClearLineFrom(0, HelpRow);
+  return result;
 }
 
 // Initialises the printer until it reports no I/O error: 0, or 1 when the

@@ -9,6 +9,7 @@
 #include "app/reading_aloud.h"
 #include "data/dataset.h"
 #include "input/input_field.h"
+#include "input/pinyin_entry.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -44,7 +45,7 @@ void SayAndReturn(int row, const char* message) {
 // question's or the prompt's).
 void DrawScore(const char* line) {
   DrawMixedAt(30, 0, line);
-  DrawTextAt(80 - static_cast<int>(sizeof kEntryKeysHelp - 1), 0, kEntryKeysHelp);
+  DrawTextAt(ScreenColumns + 1 - static_cast<int>(sizeof kEntryKeysHelp - 1), 0, kEntryKeysHelp);
 }
 
 void DrawFrame(int kind) {
@@ -58,8 +59,7 @@ void DrawFrame(int kind) {
 }
 
 // The entry of the question judged last: F6 says it again, F8 shows its
-// strokes. A syllable typed in the pinyin entry is not said in a quiz: it
-// would give the answer away.
+// strokes.
 int last_judged = -1;
 int LastJudged() { return last_judged; }
 
@@ -68,16 +68,17 @@ void SayJudged(int slot) {
   SayEntry(slot);
 }
 
+// While a quiz runs: its current entry, and no syllable said as it is typed
+// in the pinyin entry, which would give the answer away (the pinyin entry's
+// hook is put back at the end).
 struct QuizSpeaks {
+  CurrentEntryScope current_entry{LastJudged};
+  void (*reading_typed)(int) = ReadingTyped;
   QuizSpeaks() {
     last_judged = -1;
-    SetCurrentEntry(LastJudged);
-    SaySyllablesTyped(false);
+    ReadingTyped = nullptr;
   }
-  ~QuizSpeaks() {
-    SetCurrentEntry(nullptr);
-    SaySyllablesTyped(true);
-  }
+  ~QuizSpeaks() { ReadingTyped = reading_typed; }
   QuizSpeaks(const QuizSpeaks&) = delete;
   QuizSpeaks& operator=(const QuizSpeaks&) = delete;
 };
@@ -98,7 +99,6 @@ void AskQuestion(Question& question, Score& score) {
       const bool right = AskAttempt(question, attempt);
       if (right) {
         DrawTextAt(35, u, "CORRECT");
-        SayJudged(question.p);
         entry.RightCount++;
         entry.LastRight = static_cast<std::uint8_t>(Header.QuizCounter & 0xFF);
         if (attempt == 0) score.right++;
@@ -106,9 +106,10 @@ void AskQuestion(Question& question, Score& score) {
         DrawTextAt(35, u, "WRONG");
         entry.WrongCount++;
         if (attempt == 0) score.wrong++;
-        // The question is over, the answer shown: now it may be heard.
-        if (attempt == kAttempts - 1) SayJudged(question.p);
       }
+      // The question is over (the answer shown after the last wrong one):
+      // now it may be heard.
+      if (right || attempt == kAttempts - 1) SayJudged(question.p);
       PauseSeconds(right ? kAnswerPause_s
                          : (attempt == kAttempts - 1 ? kLastWrongPause_s : kAnswerPause_s));
       ClearLineFrom(35, u);

@@ -6,8 +6,6 @@
 // first stroke, Esc puts the screen back exactly as it was.
 #pragma once
 
-#include <string>
-
 #include "data/dataset.h"
 
 // How long each stroke is the newest before the next one comes.

@@ -73,20 +73,9 @@ static void DrawListedEntry(const CharEntry& entry, int row) {
 static int page_first = -1;
 static int PageFirstEntry() { return page_first; }
 
-// The listing's current entry, also when a quit request ends it.
-struct ListingSpeaks {
-  ListingSpeaks() { SetCurrentEntry(PageFirstEntry); }
-  ~ListingSpeaks() {
-    SetCurrentEntry(nullptr);
-    page_first = -1;
-  }
-  ListingSpeaks(const ListingSpeaks&) = delete;
-  ListingSpeaks& operator=(const ListingSpeaks&) = delete;
-};
-
 void ShowListing(int first, int last) {
   if (first < 0) first = 0;
-  ListingSpeaks speaks;
+  CurrentEntryScope current_entry(PageFirstEntry);
   std::vector<int> starts;  // the starts of the pages shown before this one
   int p = first;
   for (;;) {

@@ -298,3 +298,22 @@ TEST_F(KeyboardTest, AQuitFromTheBackendBecomesAQuitRequest) {
   EXPECT_THROW(PauseSeconds(3), QuitRequest);
   EXPECT_TRUE(QuitRequested());
 }
+
+// A key the extended-key hook took has the screen put back (before_key) once,
+// before the next key goes on, or before a quit request from that wait does:
+// the screen the quit leads to is never drawn over at its first key.
+static int put_back_count = 0;
+
+TEST_F(KeyboardTest, TheScreenIsPutBackOnceAfterATakenKeyAlsoWhenAQuitFollows) {
+  UseScript("<F7>a<F7><close>b");
+  put_back_count = 0;
+  SetExtendedKeyHook([](std::uint8_t scan) { return scan == kScanF7; }, [] { ++put_back_count; });
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(put_back_count, 1);
+  EXPECT_THROW(ReadKey(), QuitRequest);
+  EXPECT_EQ(put_back_count, 2) << "put back before the quit goes on";
+  ClearQuitRequest();
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(put_back_count, 2) << "and not again at the next key";
+  SetExtendedKeyHook(nullptr, nullptr);
+}

@@ -116,11 +116,9 @@ static int DisplayConnectionLost(void* /*display*/) { DisplayGuard::JumpBack(); 
 static void CatchDisplayLoss() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (xlib == nullptr) return;
   using Handler = int (*)(void*);
   using SetHandler = Handler (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto set = reinterpret_cast<SetHandler>(LoadedSymbol("libX11.so.6", "XSetIOErrorHandler"));
   if (set != nullptr) set(DisplayConnectionLost);
 }
 
@@ -169,41 +167,10 @@ class SdlBackend : public Backend {
     guard_.Run([this] { Repaint(false); });
   }
 
-  int WaitKey() override {
-    while (pending_.empty()) {
-      bool go_on = false;
-      guard_.Run([&] {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-          std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-          return;
-        }
-        go_on = Handle(event);
-      });
-      if (!go_on) return kQuit;
-    }
-    const int key = pending_.front();
-    pending_.pop_front();
-    return key;
-  }
+  int WaitKey() override { return WaitKeyUntil(std::nullopt); }
 
   int WaitKeyFor(int milliseconds) override {
-    const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds));
-    while (pending_.empty()) {
-      const Uint64 now = SDL_GetTicks64();
-      if (now >= deadline) return kTimedOut;
-      bool go_on = true;
-      guard_.Run([&] {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) != 0) {
-          go_on = Handle(event);
-        }
-      });
-      if (!go_on || guard_.lost()) return kQuit;
-    }
-    const int key = pending_.front();
-    pending_.pop_front();
-    return key;
+    return WaitKeyUntil(SDL_GetTicks64() + static_cast<Uint64>(std::max(0, milliseconds)));
   }
 
   bool Pause(int seconds) override {
@@ -254,6 +221,37 @@ class SdlBackend : public Backend {
   void SoundThreadEnds() override { SDL_TLSCleanup(); }
 
  private:
+  // The next key byte, kQuit, or (with a deadline, in SDL's ticks)
+  // kTimedOut once the deadline passes without one.
+  int WaitKeyUntil(std::optional<Uint64> deadline) {
+    while (pending_.empty()) {
+      int wait_ms = 0;
+      if (deadline.has_value()) {
+        const Uint64 now = SDL_GetTicks64();
+        if (now >= *deadline) return kTimedOut;
+        wait_ms = static_cast<int>(*deadline - now);
+      }
+      bool go_on = true;
+      guard_.Run([&] {
+        SDL_Event event;
+        if (!deadline.has_value()) {
+          if (SDL_WaitEvent(&event) == 0) {
+            std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+            go_on = false;
+            return;
+          }
+          go_on = Handle(event);
+        } else if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
+          go_on = Handle(event);
+        }
+      });
+      if (!go_on || guard_.lost()) return kQuit;
+    }
+    const int key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
   // The window at the largest whole multiple of the picture that fits the
   // usable area of the screen it opens on, in the middle of it.
   void OpenWindow(const char* title, const Framebuffer& screen) {

@@ -4,24 +4,30 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+void* LoadedSymbol(const char* soname, const char* name) {
+  void* library = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return nullptr;
+  void* symbol = dlsym(library, name);
+  // SDL holds the library: the symbol stays valid while SDL runs.
+  dlclose(library);
+  return symbol;
+}
+
 bool WindowManagerRuns(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
     return true;  // another window system: its compositor handles full screen
   }
-  // The X library SDL loaded; its functions are looked up there rather than
-  // linked, as SDL itself does.
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (xlib == nullptr) return true;
+  // The X library's functions, from the one SDL loaded.
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using GetWindowProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                                     unsigned long*, unsigned long*, unsigned char**);
   using Free = int (*)(void*);
-  auto intern_atom = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
-  auto get_property = reinterpret_cast<GetWindowProperty>(dlsym(xlib, "XGetWindowProperty"));
-  auto x_free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
-  dlclose(xlib);
+  auto intern_atom = reinterpret_cast<InternAtom>(LoadedSymbol("libX11.so.6", "XInternAtom"));
+  auto get_property =
+      reinterpret_cast<GetWindowProperty>(LoadedSymbol("libX11.so.6", "XGetWindowProperty"));
+  auto x_free = reinterpret_cast<Free>(LoadedSymbol("libX11.so.6", "XFree"));
   if (intern_atom == nullptr || get_property == nullptr || x_free == nullptr) return true;
   Display* display = info.info.x11.display;
   // A window manager that follows the desktop conventions names its own
@@ -46,11 +52,9 @@ bool WaylandConnectionBroken(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
     return false;
   }
-  // The Wayland library SDL loaded, looked up there as SDL itself does.
-  void* client = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
-  if (client == nullptr) return false;
+  // The Wayland library SDL loaded.
   using GetError = int (*)(void*);
-  auto get_error = reinterpret_cast<GetError>(dlsym(client, "wl_display_get_error"));
-  dlclose(client);
+  auto get_error =
+      reinterpret_cast<GetError>(LoadedSymbol("libwayland-client.so.0", "wl_display_get_error"));
   return get_error != nullptr && get_error(info.info.wl.display) != 0;
 }

@@ -5,6 +5,11 @@
 
 #include <SDL.h>
 
+// A function of a library that SDL has already loaded (`soname`), looked up
+// there rather than linked, as SDL itself does; null when the library is not
+// loaded or has no such function.
+void* LoadedSymbol(const char* soname, const char* name);
+
 // Whether a window manager runs on the window's display: without one (a bare
 // X server) nobody answers a request for full screen, and the window has to
 // cover the display itself. true also when it cannot be told (Wayland, whose
