@@ -1,12 +1,21 @@
 """The inputs of the generator: Debian packages (installed when missing) and
 three npm tarballs (taken with `npm pack`, which runs no install script, and
-checked against their pinned checksums)."""
+checked against their pinned checksums).
+
+Where a source is not to be had, the generator ends with the status
+UNAVAILABLE (77) after saying which on its last line of standard error: a
+Debian package missing when it may not install, npm not there, or a tarball
+neither in the cache nor obtainable with `npm pack`. Every other failure ends
+it with another status."""
 
 import hashlib
 import os
 import shutil
 import subprocess
+import sys
 import tarfile
+
+UNAVAILABLE = 77
 
 DEBIAN_PACKAGES = [
     "unicode-data",         # Unihan readings and variants
@@ -38,6 +47,12 @@ CACHE = os.environ.get("TAVILU_BUILD_CACHE",
                                     "tavilu-build-data"))
 
 
+def unavailable(message):
+    """Ends the generator with UNAVAILABLE, the message on standard error."""
+    print(message, file=sys.stderr, flush=True)
+    raise SystemExit(UNAVAILABLE)
+
+
 def package_version(name):
     r = subprocess.run(["dpkg-query", "-W", "-f", "${Status}\t${Version}", name],
                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -55,7 +70,7 @@ def ensure_packages(install=True):
         missing.append("npm")  # for `npm pack`
     if missing:
         if not install:
-            raise SystemExit("missing Debian packages: " + " ".join(missing))
+            unavailable("missing Debian packages: " + " ".join(missing))
         sudo = [] if os.geteuid() == 0 else ["sudo"]
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         command = sudo + ["apt-get", "install", "-y", "--no-install-recommends"] + missing
@@ -86,11 +101,13 @@ def npm_tarball(package):
     path = os.path.join(CACHE, file_name)
     if not os.path.exists(path) or _sha256(path) != checksum:
         if shutil.which("npm") is None:
-            raise SystemExit("npm is needed to take %s (Debian package npm)" % package)
+            unavailable("npm is needed to take %s (Debian package npm)" % package)
         r = subprocess.run(["npm", "pack", package, "--pack-destination", CACHE],
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         if r.returncode != 0:
-            raise SystemExit("npm pack %s failed:\n%s" % (package, r.stderr))
+            said = r.stderr.rstrip("\n")
+            unavailable("%snpm pack %s failed, and %s has no %s of its checksum" % (
+                said + "\n" if said else "", package, CACHE, file_name))
     actual = _sha256(path)
     if actual != checksum:
         raise SystemExit("%s: checksum %s, expected %s" % (file_name, actual, checksum))

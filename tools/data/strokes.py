@@ -124,21 +124,27 @@ def source_strokes(character_json):
     return strokes
 
 
+LICENCE = "package/ARPHICPL.TXT"
+
+
 def read_tarball(path, characters):
-    """{character: JSON text} of the characters the tarball has."""
+    """({character: JSON text} of the characters the tarball has, the bytes
+    of its licence), in one pass over the tarball."""
     wanted = {"package/%s.json" % ch: ch for ch in characters}
     found = {}
+    licence = None
     with tarfile.open(path) as tar:
         for member in tar:
+            if not member.isfile():
+                continue
             ch = wanted.get(member.name)
-            if ch is not None and member.isfile():
+            if ch is not None:
                 found[ch] = tar.extractfile(member).read().decode("utf-8")
-    return found
-
-
-def licence_text(path):
-    with tarfile.open(path) as tar:
-        return tar.extractfile("package/ARPHICPL.TXT").read()
+            elif member.name == LICENCE:
+                licence = tar.extractfile(member).read()
+    if licence is None:
+        raise SystemExit("%s lacks %s" % (path, LICENCE))
+    return found, licence
 
 
 # --- curves ----------------------------------------------------------------
@@ -221,6 +227,12 @@ def piece_error(source, t0, t1, start, decoded, below=0.0):
 
 # --- bits ------------------------------------------------------------------
 
+def _zigzag(value):
+    """A signed value as the unsigned one its Exp-Golomb code carries: 0, -1,
+    1, -2, ... as 0, 1, 2, 3, ..."""
+    return 2 * value if value >= 0 else -2 * value - 1
+
+
 class BitWriter:
     def __init__(self):
         self.value = 0
@@ -240,15 +252,11 @@ class BitWriter:
         self.put(u, 2 * u.bit_length() - 1 - k)
 
     def signed(self, value, k):
-        self.exp_golomb(2 * value if value >= 0 else -2 * value - 1, k)
+        self.exp_golomb(_zigzag(value), k)
 
     def data(self):
         pad = -self.count % 8
         return (self.value << pad).to_bytes((self.count + pad) // 8, "big")
-
-
-def _zigzag(value):
-    return 2 * value if value >= 0 else -2 * value - 1
 
 
 class BitReader:
@@ -491,8 +499,9 @@ def slot(code):
 
 
 def build(hanzi_codes, to_unicode, tarball):
-    """(STROKES.DIC bytes, report) for the hanzi codes, from the tarball."""
-    sources = read_tarball(tarball, [to_unicode[c] for c in hanzi_codes])
+    """(STROKES.DIC bytes, ARPHICPL.TXT bytes, report) for the hanzi codes,
+    from the tarball."""
+    sources, licence = read_tarball(tarball, [to_unicode[c] for c in hanzi_codes])
     records = [b""] * SLOTS
     worst = 0.0
     counts = {"hanzi": 0, "strokes": 0, "segments": 0, "curves": 0, "median points": 0,
@@ -528,4 +537,4 @@ def build(hanzi_codes, to_unicode, tarball):
     assert len(data) == at
     counts["worst error"] = worst
     counts["longest record"] = max(len(r) for r in records)
-    return data, counts
+    return data, licence, counts

@@ -51,8 +51,6 @@ class PagePlanner {
  public:
   explicit PagePlanner(Printer printer) : printer_(printer), geometry_(GeometryOf(printer)) {}
 
-  void AddSheet() { ++sheets_; }
-
   void AddImprint(const Imprint& imprint) {
     std::size_t page = 0;
     if (printer_ == Printer::kEpson9) {
@@ -92,14 +90,14 @@ class PagePlanner {
     }
   }
 
-  // The plan; false with a message for a print whose pages cannot be laid
-  // out whole (a damaged file).
-  bool Finish(LayoutPlan* plan, std::string* error) {
+  // The plan of a print of `sheets` sheets handed on; false with a message
+  // for a print whose pages cannot be laid out whole (a damaged file).
+  bool Finish(std::size_t sheets, LayoutPlan* plan, std::string* error) {
     // The LaserJet's and the 24-pin's pages are the sheets handed on: images
     // on a sheet that never came out left no dot.
     if (printer_ != Printer::kEpson9) {
-      if (pages_.size() > sheets_) pages_.resize(sheets_);
-      while (pages_.size() < sheets_) {
+      if (pages_.size() > sheets) pages_.resize(sheets);
+      while (pages_.size() < sheets) {
         pages_.push_back(Content{static_cast<std::int64_t>(pages_.size()) * geometry_.height});
       }
     }
@@ -180,7 +178,6 @@ class PagePlanner {
 
   Printer printer_;
   Geometry geometry_;
-  std::size_t sheets_ = 0;
   std::vector<Content> pages_;
   int lines_ = 0;  // the 9-pin's lines so far
   std::int64_t line_bottom_ = 0;
@@ -295,14 +292,10 @@ bool LayOutPrintFile(const std::uint8_t* bytes, std::size_t size, const PlacedSi
     return DecodePrintFile(bytes, size, nullptr, &decoded, error);
   }
   PagePlanner planner(printer);
-  const PageSink count = [&planner](const Page&, std::string*) {
-    planner.AddSheet();
-    return true;
-  };
   const ImprintSink imprints = [&planner](const Imprint& imprint) { planner.AddImprint(imprint); };
-  if (!DecodePrintFile(bytes, size, count, &decoded, error, imprints)) return false;
+  if (!DecodePrintFile(bytes, size, nullptr, &decoded, error, imprints)) return false;
   LayoutPlan plan;
-  if (!planner.Finish(&plan, error)) return false;
+  if (!planner.Finish(static_cast<std::size_t>(decoded.pages), &plan, error)) return false;
 
   SheetAssembler assembler(printer, plan, sink);
   const PageSink sheets = [&assembler](const Page& sheet, std::string* sink_error) {

@@ -7,9 +7,7 @@
 //   window-bench first-paint X Y -- COMMAND [ARG...]
 //       starts COMMAND and prints the milliseconds from its start until the
 //       screen's pixel at (X, Y) is no longer black (the root is black with
-//       Xvfb -br), the command's process id, and the milliseconds from its
-//       start until a window of the screen was first mapped (-1 when none
-//       was seen); the command keeps running
+//       Xvfb -br) and the command's process id; the command keeps running
 //
 // All connect to $DISPLAY.
 #include <X11/Xlib.h>
@@ -20,8 +18,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,11 +73,6 @@ int FirstPaint(int x, int y, char** command) {
     std::fprintf(stderr, "window-bench: the screen is not black at %d,%d before the start\n", x, y);
     return 1;
   }
-  // Every window mapped on the screen (a top-level window, or the window
-  // manager's frame around it) is seen as a MapNotify on the root.
-  XSelectInput(display, root, SubstructureNotifyMask);
-  XSync(display, False);
-  double mapped_at = -1;
   const double start = NowMs();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -92,13 +83,7 @@ int FirstPaint(int x, int y, char** command) {
     execvp(command[0], command);
     _exit(127);
   }
-  for (;;) {
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == MapNotify && mapped_at < 0) mapped_at = NowMs() - start;
-    }
-    if (pixel_at() != 0) break;
+  while (pixel_at() == 0) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       std::fprintf(stderr, "window-bench: the command ended before it painted\n");
@@ -112,12 +97,7 @@ int FirstPaint(int x, int y, char** command) {
     usleep(200);
   }
   const double painted_at = NowMs() - start;
-  while (XPending(display) > 0) {
-    XEvent event;
-    XNextEvent(display, &event);
-    if (event.type == MapNotify && mapped_at < 0) mapped_at = painted_at;
-  }
-  std::printf("%.1f %d %.1f\n", painted_at, static_cast<int>(pid), mapped_at);
+  std::printf("%.1f %d\n", painted_at, static_cast<int>(pid));
   return 0;
 }
 
