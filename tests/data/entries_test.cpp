@@ -12,6 +12,7 @@
 class EntriesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_memory_ = FreeMemory();
     Header = DatasetHeader{};
     LoadPinyinLines({"da4\t\xB4\xF3", "hao3\t\xBA\xC3", "ren2\t\xC8\xCB"});
   }
@@ -19,7 +20,10 @@ class EntriesTest : public ::testing::Test {
     ReleaseCharTable();
     ReleasePinyinDictionary();
     Header = DatasetHeader{};
+    SetMemoryLimit(saved_memory_);
   }
+
+  std::size_t saved_memory_ = 0;
 };
 
 TEST_F(EntriesTest, ANewEntryTakesTheNextSlotWithItsStartingNumbers) {
@@ -65,14 +69,12 @@ TEST_F(EntriesTest, AFullTableGrowsUpToTheDatasetsLimitWhileMemoryLasts) {
   EXPECT_STREQ(CharTable[kMaxEntries - 1].Text, "__");
 
   // No memory for a larger table: it stays as it was.
-  const std::size_t free = FreeMemory();
   BuildCharTable({{"\xB4\xF3", "da4", "__=big"}}, 0);
   SetMemoryLimit(sizeof(CharEntry) * 50);
   EXPECT_FALSE(TableHasRoom());
   EXPECT_STREQ(NoRoomMessage(), kTableFullMessage);
   EXPECT_EQ(Capacity, 1);
   EXPECT_STREQ(CharTable[0].Text, "__=big");
-  SetMemoryLimit(free);
 }
 
 TEST_F(EntriesTest, DeletingMovesTheLastEntryIntoTheSlot) {

@@ -22,16 +22,8 @@ TEST(DisplayLoss, TheTypedTextIsSavedWhenTheXServerGoesAway) {
   const std::string empty = DatasetBytes({}, "");
   WriteWholeFile(dir.File("MINE.DAT"), empty);
 
-  RunOptions options = OptionsIn(dir, {"MINE"});
-  options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", server.display()}};
-  options.timeout_s = 60;
-  RunningTavilu running = StartTavilu(options);
-
-  const std::string window = WaitForWindow(server.display(), "MINE.DAT", 30);
-  if (window.empty()) {
-    kill(running.pid, SIGKILL);
-    FAIL() << "no window appeared; the program said: " << WaitTavilu(running).err;
-  }
+  RunningTavilu running = StartTavilu(WindowRun(dir, server.display()));
+  WAIT_FOR_WINDOW(window, server.display(), running);
   // The editor, 好 by its pinyin, a new entry, and a text being typed.
   Xdotool(server.display(), "windowfocus --sync " + window);
   TypeNewEntry(server.display(), "=display lost");

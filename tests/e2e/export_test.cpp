@@ -12,13 +12,14 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/dataset.h"
+#include "support/anki_file.h"
 #include "support/dataset_bytes.h"
 #include "support/harness.h"
+#include "support/pinyin_keys.h"
 
 namespace {
 
@@ -359,21 +360,15 @@ MnemosyneImport ImportIntoMnemosyne(const std::string& file, const std::string& 
   return import;
 }
 
-// The line of a syllable in the share folder's TONEPY.DIC, -1 when none.
-int DictionaryLine(const std::string& syllable) {
-  std::istringstream lines(ReadWholeFile(SharePath("TONEPY.DIC")));
-  int number = 0;
-  for (std::string line; std::getline(lines, line); ++number) {
-    if (line.rfind(syllable + "\t", 0) == 0) return number;
-  }
-  return -1;
-}
+// The exports that Mnemosyne's importer reads, with the readings of the share
+// folder's TONEPY.DIC named by syllable (Line).
+class MnemosyneExport : public RealPinyinTest {};
 
 using Fact = std::map<std::string, std::string>;
 
 // A dataset of the cases Mnemosyne's importer is strict about (an empty
 // meaning refuses the whole file), and the facts each entry must become.
-TEST(MnemosyneExport, ItsImporterTakesEveryEntry) {
+TEST_F(MnemosyneExport, ItsImporterTakesEveryEntry) {
   const std::string missing = MnemosyneMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   const std::string zhong = "\xE4\xB8\xAD", guo = "\xE5\x9B\xBD", hao = "\xE5\xA5\xBD",
@@ -382,30 +377,30 @@ TEST(MnemosyneExport, ItsImporterTakesEveryEntry) {
     EntrySpec entry;
     Fact fact;
   } const cases[] = {
-      {{.code = "\xD6\xD0", .reading = DictionaryLine("zhong1"), .text = "__\xB9\xFA=China"},
+      {{.code = "\xD6\xD0", .reading = Line("zhong1"), .text = "__\xB9\xFA=China"},
        {{"f", zhong}, {"p_1", "zh\xC5\x8Dng"}, {"m_1", "China"}, {"n", zhong + guo}}},
       // No meaning: the phrase stands in for it.
-      {{.code = "\xBA\xC3", .reading = DictionaryLine("hao3"), .text = "__"},
+      {{.code = "\xBA\xC3", .reading = Line("hao3"), .text = "__"},
        {{"f", hao}, {"p_1", "h\xC7\x8Eo"}, {"m_1", hao}, {"n", hao}}},
-      {{.code = "\xBA\xC3", .reading = DictionaryLine("hao3"), .text = "__="},
+      {{.code = "\xBA\xC3", .reading = Line("hao3"), .text = "__="},
        {{"f", hao}, {"p_1", "h\xC7\x8Eo"}, {"m_1", hao}, {"n", hao}}},
       // An empty text: the character stands in for the meaning.
-      {{.code = "\xBA\xC3", .reading = DictionaryLine("hao3"), .text = ""},
+      {{.code = "\xBA\xC3", .reading = Line("hao3"), .text = ""},
        {{"f", hao}, {"p_1", "h\xC7\x8Eo"}, {"m_1", hao}, {"n", ""}}},
-      {{.code = "\xB9\xFA", .reading = DictionaryLine("guo2"), .text = "=country"},
+      {{.code = "\xB9\xFA", .reading = Line("guo2"), .text = "=country"},
        {{"f", guo}, {"p_1", "gu\xC3\xB3"}, {"m_1", "country"}, {"n", ""}}},
       // '"', '&' and '<' as they are; a tab becomes a blank.
-      {{.code = "\xB9\xFA", .reading = DictionaryLine("guo2"), .text = "\"__\" & <b>=to say \"a\""},
+      {{.code = "\xB9\xFA", .reading = Line("guo2"), .text = "\"__\" & <b>=to say \"a\""},
        {{"f", guo},
         {"p_1", "gu\xC3\xB3"},
         {"m_1", "to say \"a\""},
         {"n", "\"" + guo + "\" & <b>"}}},
-      {{.code = "\xB9\xFA", .reading = DictionaryLine("guo2"), .text = "a\tb=c\td"},
+      {{.code = "\xB9\xFA", .reading = Line("guo2"), .text = "a\tb=c\td"},
        {{"f", guo}, {"p_1", "gu\xC3\xB3"}, {"m_1", "c d"}, {"n", "a b"}}},
       // The neutral tone without a mark, u: as a mark.
-      {{.code = "\xC2\xF0", .reading = DictionaryLine("ma5"), .text = "__?=question particle"},
+      {{.code = "\xC2\xF0", .reading = Line("ma5"), .text = "__?=question particle"},
        {{"f", ma}, {"p_1", "ma"}, {"m_1", "question particle"}, {"n", ma + "?"}}},
-      {{.code = "\xC2\xCC", .reading = DictionaryLine("lu:4"), .text = "__\xC9\xAB=green"},
+      {{.code = "\xC2\xCC", .reading = Line("lu:4"), .text = "__\xC9\xAB=green"},
        {{"f", lv}, {"p_1", "l\xC7\x9C"}, {"m_1", "green"}, {"n", lv + se}}},
   };
   std::string entries;
@@ -433,7 +428,7 @@ TEST(MnemosyneExport, ItsImporterTakesEveryEntry) {
 
 // The starter dataset's 300 entries: as many facts, each with the character,
 // reading, meaning and phrase the Anki file of the same dataset gives it.
-TEST(MnemosyneExport, ItsImporterTakesTheStarterDataset) {
+TEST_F(MnemosyneExport, ItsImporterTakesTheStarterDataset) {
   const std::string missing = MnemosyneMissing();
   if (!missing.empty()) GTEST_SKIP() << missing;
   TempDir dir;
@@ -449,26 +444,9 @@ TEST(MnemosyneExport, ItsImporterTakesTheStarterDataset) {
   }
 
   // The Anki file's columns after its header: guid, Front, Back, reading,
-  // phrase, meaning, ...; a field in '"' holds "" for each '"'.
-  std::vector<std::vector<std::string>> anki;
-  std::istringstream lines(ReadWholeFile(dir.File("starter.tsv")));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind('#', 0) == 0) continue;
-    std::vector<std::string> fields;
-    std::istringstream columns(line);
-    for (std::string field; std::getline(columns, field, '\t');) {
-      if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-        std::string text;
-        for (std::size_t at = 1; at + 1 < field.size(); ++at) {
-          text += field[at];
-          if (field[at] == '"') ++at;
-        }
-        field = text;
-      }
-      fields.push_back(field);
-    }
-    anki.push_back(fields);
-  }
+  // phrase, meaning, ...
+  const std::vector<std::vector<std::string>> anki =
+      ReadAnkiFile(ReadWholeFile(dir.File("starter.tsv"))).records;
   ASSERT_EQ(anki.size(), 300u);
 
   const MnemosyneImport import =

@@ -300,7 +300,7 @@ TEST_F(PrintEndToEnd, CancelAtTheOffLinePromptSendsOnlyTheClosing) {
     const std::string sent = DriverBytes(kPrinterLaserJet, lines).substr(0, 4999);
     const std::string port = ReadWholeFile(dir_.File("port.bin"));
     EXPECT_TRUE(port == (c.port_back ? sent + hp_closing : sent))
-        << port.size() << " bytes, ending " << port.substr(port.size() - 11);
+        << port.size() << " bytes, ending " << port.substr(port.size() > 11 ? port.size() - 11 : 0);
   }
 
   const RunResult run = Run("821<Enter><Enter>p<shot none>y<shot still>c<shot back>99");

@@ -75,8 +75,6 @@ class QuizEndToEnd : public RealPinyinTest {
     return bytes.replace(6, 2, Word(kQuizSize));
   }
 
-  static std::string ClockFor(int kind) { return ClockForQuizKind(kind); }
-
   RunResult Run(const std::vector<std::string>& args, const std::string& keys,
                 const std::string& clock = "", const std::string& adapter = "vga") {
     RunOptions options = OptionsIn(dir_, args, keys);
@@ -96,7 +94,7 @@ class QuizKindEndToEnd : public QuizEndToEnd, public ::testing::WithParamInterfa
 
 TEST_P(QuizKindEndToEnd, WrongRightAndRightAtTheThirdAttempt) {
   const int kind = GetParam();
-  const std::string clock = ClockFor(kind);
+  const std::string clock = ClockForQuizKind(kind);
   const std::string start = Starter();
   constexpr int u = 3;                       // VGA
   constexpr const char* kWrong = "<Enter>";  // a wrong answer of every kind
@@ -223,7 +221,7 @@ TEST_F(QuizEndToEnd, ALessonWithoutEntriesAsksNothing) {
                             "99<Enter>"
                             "<shot menu>"
                             "9",
-                            ClockFor(2));
+                            ClockForQuizKind(2));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string saved = ReadWholeFile(dir_.File("MINE.DAT"));
   EXPECT_EQ(HeaderWord(saved, 2), 1) << "QuizCounter";
@@ -238,7 +236,7 @@ TEST_F(QuizEndToEnd, AnEmptyDatasetAsksNothing) {
   empty.replace(22, 2, Word(11));
   for (int kind : {0, 4}) {
     WriteWholeFile(dir_.File("EMPTY.DAT"), empty);
-    const RunResult run = Run({"-q2", "EMPTY"}, "", ClockFor(kind));
+    const RunResult run = Run({"-q2", "EMPTY"}, "", ClockForQuizKind(kind));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string saved = ReadWholeFile(dir_.File("EMPTY.DAT"));
     EXPECT_EQ(HeaderWord(saved, 0), 0);
@@ -261,7 +259,7 @@ TEST_F(QuizEndToEnd, ClosingOrASignalInAQuizSavesTheAnswersSoFar) {
     TempDir dir;
     WriteWholeFile(dir.File("MINE.DAT"), start);
     RunOptions options = OptionsIn(dir, {"-q4", "MINE"}, c.keys);
-    options.env["TAVILU_CLOCK"] = ClockFor(2);  // TypeReading: Enter ends each attempt
+    options.env["TAVILU_CLOCK"] = ClockForQuizKind(2);  // TypeReading: Enter ends each attempt
     const RunResult run =
         c.signal != 0 ? RunTaviluSignalledAt(options, "waiting", c.signal) : RunTavilu(options);
     ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -138,14 +138,15 @@ TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
   // with a copy of the program and of the share files it reads in the test's
   // folder: the build may sit where only root may enter.
   std::vector<std::string> as_user;
+  std::string binary;
   std::map<std::string, std::string> env;
   const bool root = geteuid() == 0;
   if (root) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as a user";
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
-    const std::string program = dir_.File("tavilu");
-    std::filesystem::copy_file(TAVILU_BINARY, program);
-    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    binary = dir_.File("tavilu");
+    std::filesystem::copy_file(TAVILU_BINARY, binary);
+    ASSERT_EQ(chmod(binary.c_str(), 0755), 0);
     const std::string share = dir_.File("share");
     ASSERT_EQ(mkdir(share.c_str(), 0755), 0);
     for (const char* name :
@@ -155,15 +156,7 @@ TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
       ASSERT_EQ(chmod(copy.c_str(), 0644), 0);
     }
     env["TAVILU_SHARE"] = share;
-    // The harness names its own binary after the wrapper: the shell runs the
-    // copy with the arguments that follow it.
-    as_user = {"/usr/bin/setpriv",
-               "--reuid=65534",
-               "--regid=65534",
-               "--clear-groups",
-               "/bin/sh",
-               "-c",
-               "exec '" + program + "' \"$@\""};
+    as_user = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   const std::string stored = Dataset(1, Entry("__=good"));
   // A writable folder first: that user's run starts and saves there, so what
@@ -177,6 +170,7 @@ TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
   }
   RunOptions control = Options({"rw/MINE"}, "9");
   control.wrapper = as_user;
+  control.binary = binary;
   control.env = env;
   const RunResult controlled = RunTavilu(control);
   ASSERT_EQ(controlled.exit_code, 0)
@@ -190,6 +184,7 @@ TEST_F(SafeSaveTest, AWritableDatasetInAReadOnlyFolderIsRefusedAtStartUp) {
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
   RunOptions options = Options({"ro/MINE"}, "9");
   options.wrapper = as_user;
+  options.binary = binary;
   options.env = env;
   const RunResult run = RunTavilu(options);
   chmod(folder.c_str(), 0755);

@@ -84,12 +84,14 @@ TEST(SaveFailureTest, TheRunEndsUnsavedOnlyWhenTheLearnerSaysSoOrASignalCame) {
     const char* what;
     std::string keys;
     int signal;  // sent at the shot "waiting", or 0
+    bool asks;   // the keys take the shots "first" and "asked" of the question
   };
   const Case cases[] = {
-      {"Y at the question", std::string(kAddAnEntry) + "9<shot first>9<shot asked>Y", 0},
-      {"y at the question", std::string(kAddAnEntry) + "99y", 0},
-      {"SIGTERM at the menu", std::string(kAddAnEntry) + "<shot waiting><hold>", SIGTERM},
-      {"SIGHUP after a failed item 9", std::string(kAddAnEntry) + "9<shot waiting><hold>", SIGHUP},
+      {"Y at the question", std::string(kAddAnEntry) + "9<shot first>9<shot asked>Y", 0, true},
+      {"y at the question", std::string(kAddAnEntry) + "99y", 0, false},
+      {"SIGTERM at the menu", std::string(kAddAnEntry) + "<shot waiting><hold>", SIGTERM, false},
+      {"SIGHUP after a failed item 9", std::string(kAddAnEntry) + "9<shot waiting><hold>", SIGHUP,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +104,8 @@ TEST(SaveFailureTest, TheRunEndsUnsavedOnlyWhenTheLearnerSaysSoOrASignalCame) {
     EXPECT_EQ(ReadWholeFile(dir.File("MINE.DAT")), Stored());
     EXPECT_FALSE(PathExists(dir.File("MINE.DAT.bak")));
     EXPECT_FALSE(PathExists(dir.File("MINE.DAT.new")));
-    if (PathExists(dir.File("asked.png"))) {
+    if (c.asks) {
+      ASSERT_TRUE(PathExists(dir.File("asked.png")));
       ExpectMenu(dir, "first", kFirstFailure);
       ExpectMenu(dir, "asked", kQuestion);
     }

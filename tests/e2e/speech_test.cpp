@@ -17,6 +17,7 @@
 #include "support/harness.h"
 #include "support/pinyin_keys.h"
 #include "support/quiz_clock.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ const std::string kHao = "\xBA\xC3";  // 好
 const std::string kRen = "\xC8\xCB";  // 人
 
 // The speech module sits beside the program when the build has one.
-bool HasSpeechModule() {
-  return fs::exists(fs::path(TAVILU_BINARY).parent_path() / "tavilu-espeak.so");
-}
+bool HasSpeechModule() { return fs::exists(SpeechModulePath()); }
 
 class SpeechEndToEnd : public RealPinyinTest {
  protected:

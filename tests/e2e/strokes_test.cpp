@@ -5,7 +5,8 @@
 // strokes.
 //
 // TAVILU_UPDATE_GOLDENS=1 writes the screens of this build as the goldens
-// (tests/fixtures/strokes/), to be looked at before they are committed.
+// (tests/fixtures/strokes/), to be looked at before they are committed; the
+// test that writes them compares nothing with them then, and ends skipped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ long Differing(const Framebuffer& a, const Framebuffer& b) {
   return differing;
 }
 
-class StrokesEndToEnd : public RealPinyinTest {
+class StrokesEndToEnd : public RealPinyinTest, protected RunsInTestFolder {
  protected:
   void SetUp() override {
     if (!PathExists(SharePath("STROKES.DIC"))) GTEST_SKIP() << "share/STROKES.DIC is not there";
@@ -52,28 +53,29 @@ class StrokesEndToEnd : public RealPinyinTest {
                 EntryBytes({.code = kRen, .reading = Line("ren2"), .text = "__=person"})));
   }
 
-  RunResult Run(const std::string& keys, const std::string& adapter = "vga") {
-    RunOptions options = OptionsIn(dir_, {"MINE"}, keys);
-    options.env["TAVILU_ADAPTER"] = adapter;
-    return RunTavilu(options);
-  }
+  using RunsInTestFolder::Run;
 
-  std::string Shot(const std::string& name) const { return dir_.File(name + ".png"); }
+  // The screenshot NAME.png a run took.
+  std::string ShotPath(const std::string& name) const { return dir_.File(name + ".png"); }
 
-  // The screen against its golden, or the golden written anew.
+  // Whether this run writes the screens as the goldens (TAVILU_UPDATE_GOLDENS
+  // set) rather than comparing them with the goldens.
+  static bool WritingGoldens() { return std::getenv("TAVILU_UPDATE_GOLDENS") != nullptr; }
+
+  // The screen against its golden; when writing the goldens, the screen
+  // becomes the golden.
   void ExpectGolden(const std::string& shot, const std::string& golden) {
     const std::string path = FixturePath("strokes/" + golden + ".png");
-    if (std::getenv("TAVILU_UPDATE_GOLDENS") != nullptr) {
+    if (WritingGoldens()) {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-      std::filesystem::copy_file(Shot(shot), path,
+      std::filesystem::copy_file(ShotPath(shot), path,
                                  std::filesystem::copy_options::overwrite_existing);
+      return;
     }
-    const long differing = Differing(Load(Shot(shot)), Load(path));
+    const long differing = Differing(Load(ShotPath(shot)), Load(path));
     EXPECT_EQ(differing, 0) << shot << " differs from " << path << " in " << differing
-                            << " pixels; the screen is " << Shot(shot);
+                            << " pixels; the screen is " << ShotPath(shot);
   }
-
-  TempDir dir_;
 };
 
 // In the editor, 好 and its entry highlighted, then F8: the first stroke at
@@ -89,16 +91,17 @@ TEST_F(StrokesEndToEnd, HaoHalfwayAndWholeOnVgaAndHercules) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ExpectGolden("half", "hao-half-" + adapter);
     ExpectGolden("whole", "hao-whole-" + adapter);
-    const std::string half = JoinRows(ShotText(Shot("half")));
+    const std::string half = JoinRows(Shot("half"));
     EXPECT_NE(half.find("Stroke 3 of 6"), std::string::npos) << half;
     EXPECT_NE(half.find("hao3"), std::string::npos) << half;
     EXPECT_NE(half.find("a good person"), std::string::npos) << half;
-    EXPECT_NE(JoinRows(ShotText(Shot("last"))).find("Stroke 6 of 6"), std::string::npos);
+    EXPECT_NE(JoinRows(Shot("last")).find("Stroke 6 of 6"), std::string::npos);
     // The last stroke turns from the newest to a written one.
-    EXPECT_GT(Differing(Load(Shot("last")), Load(Shot("whole"))), 0);
-    EXPECT_EQ(Differing(Load(Shot("before")), Load(Shot("after"))), 0)
+    EXPECT_GT(Differing(Load(ShotPath("last")), Load(ShotPath("whole"))), 0);
+    EXPECT_EQ(Differing(Load(ShotPath("before")), Load(ShotPath("after"))), 0)
         << "Esc puts the screen back as it was";
   }
+  if (WritingGoldens()) GTEST_SKIP() << "goldens written";
 }
 
 // Time passing writes the strokes by themselves, one for every half second
@@ -109,15 +112,15 @@ TEST_F(StrokesEndToEnd, StrokesComeByThemselvesAndRWritesAgain) {
           "<F8><idle><idle><shot two-later>R<shot again>"
           "<idle><idle><idle><idle><idle><idle><idle><shot done><Esc><Esc><Esc>9");
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(JoinRows(ShotText(Shot("two-later"))).find("Stroke 3 of 6"), std::string::npos);
-  EXPECT_NE(JoinRows(ShotText(Shot("again"))).find("Stroke 1 of 6"), std::string::npos);
+  EXPECT_NE(JoinRows(Shot("two-later")).find("Stroke 3 of 6"), std::string::npos);
+  EXPECT_NE(JoinRows(Shot("again")).find("Stroke 1 of 6"), std::string::npos);
   // Six strokes, then the seventh half second finishes the character: it is
   // then as keys finish it.
-  EXPECT_NE(JoinRows(ShotText(Shot("done"))).find("Stroke 6 of 6"), std::string::npos);
+  EXPECT_NE(JoinRows(Shot("done")).find("Stroke 6 of 6"), std::string::npos);
   const RunResult keyed =
       Run("1" + PickKeys(Line("hao3"), kHao) + "<F8>      <shot keyed><Esc><Esc><Esc>9");
   ASSERT_EQ(keyed.exit_code, 0) << keyed.err;
-  EXPECT_EQ(Differing(Load(Shot("done")), Load(Shot("keyed"))), 0);
+  EXPECT_EQ(Differing(Load(ShotPath("done")), Load(ShotPath("keyed"))), 0);
 }
 
 // F8 in the listing (the page's first entry), and in a quiz once an answer
@@ -127,14 +130,14 @@ TEST_F(StrokesEndToEnd, F8OnTheListingAndInAQuiz) {
   // Utilities, the listing by reading: 好 (hao3) first, then 人 (ren2).
   RunResult run = Run("811<Enter><Enter><shot page><F8><shot strokes><Esc><shot back>");
   ASSERT_EQ(run.exit_code, 3) << run.err;
-  const std::vector<std::string> page = ShotText(Shot("page"));
+  const std::vector<std::string> page = Shot("page");
   ASSERT_GT(page.size(), 2u);
   ASSERT_EQ(page[0].rfind("好", 0), 0u) << page[0];
-  const std::vector<std::string> strokes = ShotText(Shot("strokes"));
+  const std::vector<std::string> strokes = Shot("strokes");
   ASSERT_FALSE(strokes.empty());
   EXPECT_NE(strokes[0].find("好"), std::string::npos) << strokes[0];
   EXPECT_NE(JoinRows(strokes).find("Stroke 1 of 6"), std::string::npos);
-  EXPECT_EQ(Differing(Load(Shot("page")), Load(Shot("back"))), 0);
+  EXPECT_EQ(Differing(Load(ShotPath("page")), Load(ShotPath("back"))), 0);
 
   // A quiz of two questions, each answered wrong three times.
   std::string dataset = ReadWholeFile(dir_.File("MINE.DAT"));
@@ -146,10 +149,10 @@ TEST_F(StrokesEndToEnd, F8OnTheListingAndInAQuiz) {
   options.env["TAVILU_ADAPTER"] = "vga";
   run = RunTavilu(options);
   ASSERT_EQ(run.exit_code, 3) << run.err;
-  EXPECT_EQ(Differing(Load(Shot("asked")), Load(Shot("still"))), 0)
+  EXPECT_EQ(Differing(Load(ShotPath("asked")), Load(ShotPath("still"))), 0)
       << "no entry judged yet: F8 shows nothing";
-  EXPECT_NE(JoinRows(ShotText(Shot("judged"))).find("Stroke 1 of"), std::string::npos);
-  EXPECT_EQ(Differing(Load(Shot("next")), Load(Shot("next-back"))), 0);
+  EXPECT_NE(JoinRows(Shot("judged")).find("Stroke 1 of"), std::string::npos);
+  EXPECT_EQ(Differing(Load(ShotPath("next")), Load(ShotPath("next-back"))), 0);
 }
 
 // Where there are no strokes for the character (here: a share folder without
@@ -170,11 +173,11 @@ TEST_F(StrokesEndToEnd, ACharacterWithoutStrokesSaysSoOnTheMessageRow) {
   EXPECT_NE(run.err.find("File STROKES.DIC not found: no stroke order (F8) in this run"),
             std::string::npos)
       << run.err;
-  const std::vector<std::string> note = ShotText(Shot("note"));
+  const std::vector<std::string> note = Shot("note");
   ASSERT_GT(note.size(), 28u);
   EXPECT_EQ(note[28].rfind("No stroke order for 好", 0), 0u) << note[28];
-  const Framebuffer before = Load(Shot("before"));
-  const Framebuffer noted = Load(Shot("note"));
+  const Framebuffer before = Load(ShotPath("before"));
+  const Framebuffer noted = Load(ShotPath("note"));
   // Only the message row changed, and Up (on the first entry: nothing
   // moves) gives it back.
   long outside = 0;
@@ -184,7 +187,7 @@ TEST_F(StrokesEndToEnd, ACharacterWithoutStrokesSaysSoOnTheMessageRow) {
   }
   EXPECT_EQ(outside, 0);
   EXPECT_GT(Differing(before, noted), 0);
-  EXPECT_EQ(Differing(before, Load(Shot("after"))), 0);
+  EXPECT_EQ(Differing(before, Load(ShotPath("after"))), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "data/pinyin_dictionary.h"
 #include "screen/glyph_fonts.h"
+#include "support/anki_file.h"
 #include "support/dataset_bytes.h"
 #include "support/gb_utf8.h"
 #include "support/harness.h"
@@ -561,12 +562,8 @@ TEST_F(UtilitiesEndToEnd, ExportedListImportsAsTheSameEntries) {
   // A quiz later (other counts), the notes' ids are the same.
   auto ids = [this] {
     std::vector<std::string> found;
-    const std::string cards = ReadWholeFile(dir_.File("cards.tsv"));
-    for (std::size_t at = 0; at < cards.size();) {
-      const std::size_t end = cards.find('\n', at);
-      const std::string line = cards.substr(at, end - at);
-      if (!line.empty() && line[0] != '#') found.push_back(line.substr(0, line.find('\t')));
-      at = end == std::string::npos ? cards.size() : end + 1;
+    for (const auto& record : ReadAnkiFile(ReadWholeFile(dir_.File("cards.tsv"))).records) {
+      found.push_back(record[0]);
     }
     std::sort(found.begin(), found.end());
     return found;

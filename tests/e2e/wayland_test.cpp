@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr long kMenuBlue = 0x0000AA;
-
 class Wayland : public ::testing::Test {
  protected:
   void SetUp() override {

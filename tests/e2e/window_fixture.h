@@ -1,6 +1,7 @@
 // What the tests of the real binary in its window share: a small dataset,
-// the framebuffer of a headless run to compare the window with, and the wait
-// for the window to appear.
+// the options of a run in the window, the framebuffer of a headless run to
+// compare the window with, the menu's colour on the screen, and the wait for
+// the window to appear.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +36,17 @@ inline std::string FourEntriesOfGood() {
   header.entries = 4;
   header.characters = 1;
   return DatasetBytes(header, entries);
+}
+
+// The menu's blue as the screen shows it, 0xRRGGBB.
+inline constexpr long kMenuBlue = 0x0000AA;
+
+// A run of MINE in dir, in the window on the X display.
+inline RunOptions WindowRun(const TempDir& dir, const std::string& display) {
+  RunOptions options = OptionsIn(dir, {"MINE"});
+  options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", display}};
+  options.timeout_s = 60;
+  return options;
 }
 
 // The screen a headless run on MINE.DAT (as `dataset` holds it) shows after

@@ -21,21 +21,11 @@
 
 namespace {
 
-constexpr long kMenuBlue = 0x0000AA;
-
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XToolsInstalled()) GTEST_SKIP() << "Xvfb and xdotool are needed (tools/install-deps)";
     if (access(WindowModulePath().c_str(), R_OK) != 0) GTEST_SKIP() << "a build without a window";
-  }
-
-  // A run of MINE in dir, in the window on the display.
-  static RunOptions WindowRun(const TempDir& dir, const std::string& display) {
-    RunOptions options = OptionsIn(dir, {"MINE"});
-    options.env = {{"TAVILU_VIDEO", "window"}, {"DISPLAY", display}};
-    options.timeout_s = 60;
-    return options;
   }
 };
 
@@ -82,6 +72,21 @@ TEST_F(Window, OpensAtTheLargestWholeMultipleThatTheScreenHolds) {
 }
 
 TEST_F(Window, ThePictureIsTheFramebufferPixelForPixelAlsoAfterAResize) {
+  // The editor on 好 with four entries of it, the highlight moved down (a
+  // redraw of a few rows); then back to the menu with the screen's colours
+  // changed (every row from one colour to another). First headless, for the
+  // framebuffers.
+  const std::string dataset = FourEntriesOfGood();
+  const std::string editor_keys = "1hao30<Down>";
+  const std::string colour_keys =
+      "<Esc><Esc>7<Enter><Enter>3<Enter>14<Enter>4<Enter><Enter>1<Enter>1<Enter>";
+  TempDir headless;
+  const Framebuffer editor = HeadlessScreen(headless, dataset, editor_keys);
+  const Framebuffer menu = HeadlessScreen(headless, dataset, editor_keys + colour_keys);
+  ASSERT_EQ(editor.width, 640);
+  ASSERT_EQ(editor.height, 480);
+  ASSERT_NE(menu.palette[menu.At(0, 0)], editor.palette[editor.At(0, 0)]) << "no new colours";
+
   // With and without the X server's shared memory, which SDL uses when the
   // server has it: without, the picture goes through the connection.
   for (const bool shared_memory : {true, false}) {
@@ -92,21 +97,7 @@ TEST_F(Window, ThePictureIsTheFramebufferPixelForPixelAlsoAfterAResize) {
                                : std::vector<std::string>{"-extension", "MIT-SHM"});
     const std::string& display = server.display();
 
-    // The editor on 好 with four entries of it, the highlight moved down (a
-    // redraw of a few rows); then back to the menu with the screen's colours
-    // changed (every row from one colour to another). First headless, for
-    // the framebuffers.
     TempDir dir;
-    const std::string dataset = FourEntriesOfGood();
-    const std::string editor_keys = "1hao30<Down>";
-    const std::string colour_keys =
-        "<Esc><Esc>7<Enter><Enter>3<Enter>14<Enter>4<Enter><Enter>1<Enter>1<Enter>";
-    const Framebuffer editor = HeadlessScreen(dir, dataset, editor_keys);
-    const Framebuffer menu = HeadlessScreen(dir, dataset, editor_keys + colour_keys);
-    ASSERT_EQ(editor.width, 640);
-    ASSERT_EQ(editor.height, 480);
-    ASSERT_NE(menu.palette[menu.At(0, 0)], editor.palette[editor.At(0, 0)]) << "no new colours";
-
     WriteWholeFile(dir.File("MINE.DAT"), dataset);
     RunningTavilu running = StartTavilu(WindowRun(dir, display));
     WAIT_FOR_WINDOW(window, display, running);
@@ -300,8 +291,7 @@ TEST_F(Window, ClosingTheWindowOrSigtermSavesWhatWasTypedAndEnds) {
 // driver, writing the device's samples to a file), beside the keys: the text
 // typed straight after it is all there.
 TEST_F(Window, TheTypedSyllableIsPlayedBesideTheKeys) {
-  const std::string folder = WindowModulePath().substr(0, WindowModulePath().rfind('/'));
-  if (access((folder + "/tavilu-espeak.so").c_str(), R_OK) != 0) {
+  if (access(SpeechModulePath().c_str(), R_OK) != 0) {
     GTEST_SKIP() << "a build without the speech module";
   }
   OWN_X_SERVER(server);

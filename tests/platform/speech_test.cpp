@@ -19,15 +19,9 @@
 
 #include "platform/speech_module.h"
 #include "support/harness.h"
+#include "support/x_server.h"
 
 namespace {
-
-// The module of this build, beside the program (tests/CMakeLists.txt links
-// it beside the test binary, where OpenSpeechModule looks).
-std::string BuiltModule() {
-  const std::string binary = TAVILU_BINARY;
-  return binary.substr(0, binary.rfind('/') + 1) + kSpeechModuleName;
-}
 
 double Semitones(double from_hz, double to_hz) { return 12 * std::log2(to_hz / from_hz); }
 
@@ -163,8 +157,10 @@ double Median(std::vector<double> values) {
 class SpeechTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(BuiltModule().c_str(), F_OK) != 0) {
-      GTEST_SKIP() << "a build without the voice (no " << BuiltModule() << ")";
+    // The module of this build, beside the program (tests/CMakeLists.txt
+    // links it beside the test binary, where OpenSpeechModule looks).
+    if (access(SpeechModulePath().c_str(), F_OK) != 0) {
+      GTEST_SKIP() << "a build without the voice (no " << SpeechModulePath() << ")";
     }
     std::string why;
     voice_ = OpenSpeechModule(&why);
@@ -298,10 +294,10 @@ TEST_F(SpeechTest, RefusesWhatIsNoSyllable) {
 // Where the built module opens a voice when loaded by its own path, the
 // program's loader finds it and opens one too.
 TEST(SpeechModuleTest, LoadsThroughOpenSpeechModule) {
-  if (access(BuiltModule().c_str(), F_OK) != 0) {
-    GTEST_SKIP() << "a build without the voice (no " << BuiltModule() << ")";
+  if (access(SpeechModulePath().c_str(), F_OK) != 0) {
+    GTEST_SKIP() << "a build without the voice (no " << SpeechModulePath() << ")";
   }
-  void* module = dlopen(BuiltModule().c_str(), RTLD_LAZY | RTLD_LOCAL);
+  void* module = dlopen(SpeechModulePath().c_str(), RTLD_LAZY | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   auto entry = reinterpret_cast<SpeechModuleEntry>(dlsym(module, kSpeechModuleEntry));
   ASSERT_NE(entry, nullptr) << dlerror();

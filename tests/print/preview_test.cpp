@@ -231,19 +231,6 @@ void ExpectWholeLinesWithin(int type, const std::string& what, int width, int he
   }
 }
 
-// A program run in the test's folder within the harness's time limit: the
-// harness starts its binary under a wrapper, here a shell that runs the
-// program named in PROGRAM in its place (127 when there is none).
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
-  RunOptions options;
-  options.workdir = std::filesystem::current_path().string();
-  options.args = args;
-  options.env["PROGRAM"] = program;
-  options.wrapper = {"/bin/sh", "-c", "exec \"$PROGRAM\" \"$@\""};
-  options.timeout_s = 60;
-  return RunTavilu(options);
-}
-
 // A binary PGM (P5, 8 bits) as pdftoppm -gray writes it; width 0 when the
 // file is missing or not one.
 struct Gray {
@@ -442,7 +429,9 @@ TEST_F(Preview, TheProgramWritesAPdfOrSaysWhatIsWrong) {
   ASSERT_TRUE(std::filesystem::create_directory("pages"));
 
   auto run = [](const std::vector<std::string>& args, std::string* err) {
-    const RunResult r = RunProgram(PRINT_PREVIEW_BINARY, args);
+    std::vector<std::string> command = {PRINT_PREVIEW_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    const RunResult r = RunCommand(command, 60);
     *err = r.err;
     return r.exit_code;
   };
@@ -477,14 +466,14 @@ TEST_F(Preview, ThePdfPrintsEachPageWholeOnItsSheet) {
     const std::string pngs = "pngs" + std::to_string(type);
     ASSERT_TRUE(std::filesystem::create_directory(pngs));
     const RunResult made =
-        RunProgram(PRINT_PREVIEW_BINARY, {name + ".OUT", name + ".pdf", "--png", pngs});
+        RunCommand({PRINT_PREVIEW_BINARY, name + ".OUT", name + ".pdf", "--png", pngs}, 60);
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_NE(made.out.find(std::string(kNames[type]) + ", 3 pages"), std::string::npos)
         << made.out;
     EXPECT_EQ(FileBytes(pngs + "/page-003.png").substr(1, 3), "PNG") << kNames[type];
     EXPECT_EQ(FileBytes(pngs + "/page-004.png"), "<missing>") << kNames[type];
 
-    const RunResult drawn = RunProgram("pdftoppm", {"-r", "100", "-gray", name + ".pdf", name});
+    const RunResult drawn = RunCommand({"pdftoppm", "-r", "100", "-gray", name + ".pdf", name}, 60);
     if (drawn.exit_code == 127) GTEST_SKIP() << "pdftoppm (Debian's poppler-utils) is missing";
     ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
     const preview::Geometry g = preview::GeometryOf(static_cast<preview::Printer>(type));

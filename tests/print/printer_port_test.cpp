@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -68,12 +68,7 @@ TEST_F(PrinterFaults, ANumberTakesThePrinterOffLineOnceBeforeThatByte) {
   EXPECT_EQ(statuses, "ab-c-d");
   EXPECT_EQ(PrinterBytesSent(), 4);
   ClosePrinter();
-  std::FILE* f = std::fopen(path_.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char bytes[8] = {};
-  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
-  std::fclose(f);
-  EXPECT_EQ(std::string(bytes), "abcd");
+  EXPECT_EQ(ReadWholeFile(path_.string()), "abcd");
   ASSERT_TRUE(SetPrinterFaults("1"));
   EXPECT_EQ(PrinterBytesSent(), 0);
   EXPECT_EQ(PrinterStatus(), kPrinterNotBusy);
@@ -103,12 +98,7 @@ TEST_F(PrinterFaults, APortThatFailedIsOpenedAnewAndTakesTheByteOnce) {
   EXPECT_EQ(PrinterSend('a'), kReady);
   EXPECT_EQ(PrinterSend('b'), kReady);
   ClosePrinter();
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char bytes[8] = {};
-  EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 2u);
-  std::fclose(f);
-  EXPECT_EQ(std::string(bytes), "ab");
+  EXPECT_EQ(ReadWholeFile(file.string()), "ab");
   EXPECT_EQ(PrinterBytesSent(), 2);
   std::filesystem::remove(file);
 }
@@ -127,12 +117,7 @@ TEST_F(PrinterFaults, ABlockStopsBeforeTheByteAFaultTakesOffLine) {
   EXPECT_EQ(PrinterSendBytes(bytes + 3, 3, &status), 3u);
   EXPECT_EQ(PrinterBytesSent(), 6);
   ClosePrinter();
-  std::FILE* f = std::fopen(path_.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  char read_back[8] = {};
-  EXPECT_EQ(std::fread(read_back, 1, sizeof read_back, f), 6u);
-  std::fclose(f);
-  EXPECT_EQ(std::string(read_back), "abcdef");
+  EXPECT_EQ(ReadWholeFile(path_.string()), "abcdef");
 }
 
 // A command that reads nothing: its pipe fills, the port takes no more, and

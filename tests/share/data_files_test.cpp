@@ -2,7 +2,6 @@
 // are built to: the pinyin dictionary, the word dictionary, the difference
 // table and the six fonts.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <fstream>
@@ -18,63 +17,6 @@
 namespace {
 
 std::uint8_t Byte(const std::string& s, std::size_t i) { return static_cast<std::uint8_t>(s[i]); }
-
-// GB2312 as glibc's iconv sees it: which codes it maps, and the code of a
-// UTF-8 character.
-class Gb2312 {
- public:
-  Gb2312() {
-    iconv_t to_utf8 = iconv_open("UTF-8", "GB2312");
-    iconv_t from_utf8 = iconv_open("GB2312", "UTF-8");
-    EXPECT_NE(to_utf8, reinterpret_cast<iconv_t>(-1));
-    EXPECT_NE(from_utf8, reinterpret_cast<iconv_t>(-1));
-    to_utf8_ = to_utf8;
-    from_utf8_ = from_utf8;
-    for (int row = 0xA1; row <= 0xF7; ++row) {
-      for (int cell = 0xA1; cell <= 0xFE; ++cell) {
-        const std::string code = {static_cast<char>(row), static_cast<char>(cell)};
-        if (!Convert(to_utf8_, code).empty()) mapped_.insert(Key(row, cell));
-      }
-    }
-  }
-  ~Gb2312() {
-    iconv_close(to_utf8_);
-    iconv_close(from_utf8_);
-  }
-  Gb2312(const Gb2312&) = delete;
-  Gb2312& operator=(const Gb2312&) = delete;
-
-  bool Maps(int row, int cell) const { return mapped_.count(Key(row, cell)) > 0; }
-  std::size_t Count() const { return mapped_.size(); }
-  // The two bytes of a UTF-8 character, or "" when GB2312 lacks it.
-  std::string Code(const std::string& utf8) const { return Convert(from_utf8_, utf8); }
-
- private:
-  static int Key(int row, int cell) { return row * 256 + cell; }
-  static std::string Convert(iconv_t cd, const std::string& in) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string input = in;
-    char out[16];
-    char* inp = input.data();
-    char* outp = out;
-    std::size_t in_left = input.size();
-    std::size_t out_left = sizeof out;
-    if (iconv(cd, &inp, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1) ||
-        in_left != 0) {
-      return "";
-    }
-    return std::string(out, outp);
-  }
-
-  iconv_t to_utf8_;
-  iconv_t from_utf8_;
-  std::set<int> mapped_;
-};
-
-const Gb2312& Gb() {
-  static const Gb2312 gb;
-  return gb;
-}
 
 bool IsHanziCode(int row, int cell) { return row >= 0xB0 && Gb().Maps(row, cell); }
 

@@ -6,7 +6,6 @@
 #include "data/strokes.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "share/share_files.h"
 #include "support/gb_utf8.h"
 
 namespace {
@@ -59,24 +59,15 @@ Box OutlineBox(const CharacterStroke& stroke) {
 }
 
 TEST_F(ShareStrokes, EveryHanziHasItsStrokesAndNothingElseHasAny) {
-  iconv_t to_utf8 = iconv_open("UTF-8", "GB2312");
-  ASSERT_NE(to_utf8, reinterpret_cast<iconv_t>(-1));
   int hanzi = 0;
   int outliers = 0;
   std::vector<CharacterStroke> strokes;
   for (int row = 0xA1; row <= 0xFE; ++row) {
     for (int cell = 0xA1; cell <= 0xFE; ++cell) {
-      char code[2] = {static_cast<char>(row), static_cast<char>(cell)};
-      char utf8[8];
-      char* in = code;
-      char* out = utf8;
-      std::size_t in_left = 2;
-      std::size_t out_left = sizeof utf8;
-      const bool mapped =
-          iconv(to_utf8, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
-      iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
-      const bool is_hanzi = mapped && row >= 0xB0;
-      const bool found = LoadStrokes(reinterpret_cast<const std::uint8_t*>(code), &strokes);
+      const std::uint8_t code[2] = {static_cast<std::uint8_t>(row),
+                                    static_cast<std::uint8_t>(cell)};
+      const bool is_hanzi = row >= 0xB0 && Gb().Maps(row, cell);
+      const bool found = LoadStrokes(code, &strokes);
       EXPECT_EQ(found, is_hanzi) << std::hex << row << cell;
       if (!found) {
         EXPECT_TRUE(strokes.empty());
@@ -102,7 +93,6 @@ TEST_F(ShareStrokes, EveryHanziHasItsStrokesAndNothingElseHasAny) {
       }
     }
   }
-  iconv_close(to_utf8);
   EXPECT_EQ(hanzi, 6763);
   EXPECT_EQ(outliers, 0);
 }

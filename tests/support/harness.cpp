@@ -55,13 +55,19 @@ TempDir::~TempDir() {
 
 namespace {
 
-std::vector<std::string> RunEnvironment(const RunOptions& options, const std::string& keys_path) {
+// The test's own environment, by name.
+std::map<std::string, std::string> TestEnvironment() {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const auto eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
+  return env;
+}
+
+std::vector<std::string> RunEnvironment(const RunOptions& options, const std::string& keys_path) {
+  std::map<std::string, std::string> env = TestEnvironment();
   env.erase("DISPLAY");
   env.erase("WAYLAND_DISPLAY");
   for (const char* name :
@@ -159,12 +165,7 @@ RunningTavilu StartTavilu(const RunOptions& options) {
 RunResult RunCommand(const std::vector<std::string>& command, int timeout_s,
                      const std::map<std::string, std::string>& env) {
   if (command.empty()) throw std::runtime_error("RunCommand needs a program");
-  std::map<std::string, std::string> merged;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const auto eq = entry.find('=');
-    if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
+  std::map<std::string, std::string> merged = TestEnvironment();
   for (const auto& [name, value] : env) merged[name] = value;
   std::vector<std::string> flat;
   for (const auto& [name, value] : merged) flat.push_back(name + "=" + value);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
+#include "platform/speech_module.h"
 
 #ifdef TAVILU_TEST_X11
 #include <X11/Xlib.h>
@@ -24,10 +25,15 @@ bool XToolsInstalled() {
   return access("/usr/bin/Xvfb", X_OK) == 0 && access("/usr/bin/xdotool", X_OK) == 0;
 }
 
-std::string WindowModulePath() {
+// The folder of the binary, with its '/'.
+static std::string BinaryFolder() {
   const std::string binary = TAVILU_BINARY;
-  return binary.substr(0, binary.rfind('/') + 1) + "tavilu-sdl.so";
+  return binary.substr(0, binary.rfind('/') + 1);
 }
+
+std::string WindowModulePath() { return BinaryFolder() + "tavilu-sdl.so"; }
+
+std::string SpeechModulePath() { return BinaryFolder() + kSpeechModuleName; }
 
 // Started on a display number of its own choosing, drawn from far above the
 // low numbers where every other server on the machine that picks its own

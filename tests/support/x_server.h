@@ -10,6 +10,8 @@ bool XToolsInstalled();
 
 // The window module beside the binary; absent in a build without a window.
 std::string WindowModulePath();
+// The speech module beside the binary; absent in a build without speech.
+std::string SpeechModulePath();
 
 // An Xvfb on a display number of its own, ended with the object (or earlier
 // by End). The root is black. `options` go to Xvfb as they are (for instance
